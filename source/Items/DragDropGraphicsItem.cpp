@@ -1,0 +1,360 @@
+#include "Items/DragDropGraphicsItem.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QTransform>
+
+#include <chipmunk/chipmunk_unsafe.h>
+
+#include "Items/ShapeItem.h"
+#include "Toolkit/cpSupport.h"
+
+namespace {
+
+bool shiftHeld(QGraphicsSceneMouseEvent* event)
+{
+    return event && event->modifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool isSpaceStaticBody(cpSpace* space, cpBody* body)
+{
+    return space && body == cpSpaceGetStaticBody(space);
+}
+
+// Puts a shape onto another body; Chipmunk refuses a body change while the
+// shape is in the space.
+void moveShapeToBody(cpSpace* space, cpShape* shape, cpBody* body)
+{
+    if (cpShapeGetBody(shape) == body)
+        return;
+    if (cpSpaceContainsShape(space, shape))
+        cpSpaceRemoveShape(space, shape);
+    cpShapeSetBody(shape, body);
+    if (!cpSpaceContainsShape(space, shape))
+        cpSpaceAddShape(space, shape);
+}
+
+// Shape items below item in the item tree, parents before children.
+void collectShapeDescendants(QGraphicsItem* item, QList<ShapeItem*>& out)
+{
+    const QList<QGraphicsItem*> children = item->childItems();
+    for (QGraphicsItem* child : children) {
+        if (shapeType(ItemType(child->type()))) {
+            if (ShapeItem* shape = dynamic_cast<ShapeItem*>(child))
+                out.append(shape);
+        }
+        collectShapeDescendants(child, out);
+    }
+}
+
+// Shapes glued onto a host ride on the host's body: when the host's own shape
+// changes body, theirs follow.
+void moveGluedDescendants(QGraphicsItem* item, cpSpace* space, cpBody* from, cpBody* to)
+{
+    QList<ShapeItem*> glued;
+    collectShapeDescendants(item, glued);
+    for (ShapeItem* shape : glued) {
+        if (shape->cpshape() && cpShapeGetBody(shape->cpshape()) == from)
+            moveShapeToBody(space, shape->cpshape(), to);
+    }
+}
+
+void adjustDescendants(QGraphicsItem* item)
+{
+    QList<ShapeItem*> glued;
+    collectShapeDescendants(item, glued);
+    for (ShapeItem* shape : glued)
+        shape->adjustShape();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// BasicDragDropBehavior
+
+BasicDragDropBehavior::BasicDragDropBehavior()
+    : mTarget(nullptr)
+    , mSavedOpacity(1.0f)
+    , mTargetIsObject(false)
+{
+}
+
+BasicDragDropBehavior::~BasicDragDropBehavior() = default;
+
+DragDropGraphicsItem* BasicDragDropBehavior::currentTarget() const
+{
+    if (mTarget && mTargetIsObject && mTargetGuard.isNull())
+        return nullptr;
+    return mTarget;
+}
+
+void BasicDragDropBehavior::setTarget(QGraphicsItem* target)
+{
+    mTarget = target ? dynamic_cast<DragDropGraphicsItem*>(target) : nullptr;
+    QObject* object = mTarget ? dynamic_cast<QObject*>(target) : nullptr;
+    mTargetGuard = object;
+    mTargetIsObject = object != nullptr;
+}
+
+void BasicDragDropBehavior::leaveTarget(QGraphicsItem* item)
+{
+    if (DragDropGraphicsItem* target = currentTarget())
+        target->dragLeaving(item);
+    clearTarget();
+}
+
+void BasicDragDropBehavior::handleMouseMove(QGraphicsItem* item, QGraphicsSceneMouseEvent* event)
+{
+    if (!item)
+        return;
+    if (!shiftHeld(event)) {
+        leaveTarget(item);
+        return;
+    }
+    QGraphicsScene* scene = item->scene();
+    if (!scene)
+        return;
+
+    QGraphicsItem* found = nullptr;
+    const QList<QGraphicsItem*> under = scene->items(event->scenePos(), Qt::IntersectsItemShape,
+                                                      Qt::AscendingOrder, QTransform());
+    for (auto it = under.crbegin(); it != under.crend(); ++it) {
+        QGraphicsItem* candidate = *it;
+        // An item may never become a child of itself or of its own descendant.
+        if (candidate == item || item->isAncestorOf(candidate))
+            continue;
+        if (canDropOnType(ItemType(candidate->type()))) {
+            found = candidate;
+            break;
+        }
+    }
+
+    DragDropGraphicsItem* current = currentTarget();
+    DragDropGraphicsItem* foundTarget = found ? dynamic_cast<DragDropGraphicsItem*>(found) : nullptr;
+    if (current && foundTarget == current)
+        return;
+    if (!current && !foundTarget)
+        return;
+    leaveTarget(item);
+    if (foundTarget) {
+        setTarget(found);
+        if (!foundTarget->dragEntering(item))
+            clearTarget();
+    }
+}
+
+void BasicDragDropBehavior::reparentKeepingScenePos(QGraphicsItem* item, QGraphicsItem* parent)
+{
+    QGraphicsScene* scene = item->scene();
+    const QPointF scenePos = item->scenePos();
+    const QPointF newPos = parent ? parent->mapFromScene(scenePos) : scenePos;
+    if (scene)
+        scene->removeItem(item);
+    item->setParentItem(parent);
+    item->setPos(newPos);
+    if (!parent && scene)
+        scene->addItem(item);
+}
+
+void BasicDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsItem* defaultParent,
+                                               QGraphicsSceneMouseEvent* event)
+{
+    if (!item)
+        return;
+    if (DragDropGraphicsItem* target = currentTarget()) {
+        clearTarget();
+        target->dropped(item);
+        return;
+    }
+    clearTarget();
+    if (shiftHeld(event) && item->parentItem() != defaultParent
+        && !(defaultParent && item->isAncestorOf(defaultParent))) {
+        reparentKeepingScenePos(item, defaultParent);
+    }
+}
+
+bool BasicDragDropBehavior::canDropOnType(ItemType type)
+{
+    return parentableType(type);
+}
+
+bool BasicDragDropBehavior::handleDragEntering(QGraphicsItem*, QGraphicsItem* target)
+{
+    if (!target)
+        return false;
+    mSavedOpacity = float(target->opacity());
+    target->setOpacity(mSavedOpacity * 0.5);
+    return true;
+}
+
+void BasicDragDropBehavior::handleDragLeaving(QGraphicsItem*, QGraphicsItem* target)
+{
+    if (target)
+        target->setOpacity(mSavedOpacity);
+}
+
+void BasicDragDropBehavior::handleDrop(QGraphicsItem* item, QGraphicsItem* target)
+{
+    if (!item || !target)
+        return;
+    // Never make an item a child of itself or of its own descendant.
+    if (item == target || item->isAncestorOf(target)) {
+        handleDragLeaving(item, target);
+        return;
+    }
+    const QPointF pos = item->mapToItem(target, QPointF(0, 0));
+    if (QGraphicsScene* scene = item->scene())
+        scene->removeItem(item);
+    item->setParentItem(target);
+    item->setPos(pos);
+    item->setRotation(0);
+    handleDragLeaving(item, target);
+}
+
+// ---------------------------------------------------------------------------
+// ShapeDragDropBehavior
+
+ShapeDragDropBehavior::ShapeDragDropBehavior(cpShape* shape, cpSpace* space)
+    : mShape(shape)
+    , mSpace(space)
+{
+}
+
+void ShapeDragDropBehavior::handleMouseMove(QGraphicsItem* item, QGraphicsSceneMouseEvent* event)
+{
+    BasicDragDropBehavior::handleMouseMove(item, event);
+}
+
+bool ShapeDragDropBehavior::canDropOnType(ItemType type)
+{
+    return shapeType(type);
+}
+
+void ShapeDragDropBehavior::freezeShape()
+{
+    if (!mShape)
+        return;
+    cpBody* body = cpShapeGetBody(mShape);
+    if (!body || cpBodyGetType(body) != CP_BODY_TYPE_DYNAMIC)
+        return;
+    cpBodySetVelocity(body, cpvzero);
+    cpBodySetAngularVelocity(body, 0);
+}
+
+void ShapeDragDropBehavior::handleDrop(QGraphicsItem* item, QGraphicsItem* target)
+{
+    if (!item || !target || !mShape || !mSpace)
+        return;
+    if (!shapeType(ItemType(item->type())))
+        return;
+    ShapeItem* dropped = dynamic_cast<ShapeItem*>(item);
+    if (!dropped || !dropped->cpshape() || dropped->cpshape() == mShape)
+        return;
+    if (item == target || item->isAncestorOf(target)) {
+        handleDragLeaving(item, target);
+        return;
+    }
+
+    cpShape* shape = dropped->cpshape();
+    cpBody* hostBody = cpShapeGetBody(mShape);
+    cpBody* current = cpShapeGetBody(shape);
+
+    if (!dropped->oldBody() && current != hostBody) {
+        dropped->setOldBody(current);
+        // The space's static body is shared by every static shape and is never
+        // taken out; a body already out of the space stays as it is.
+        if (!isSpaceStaticBody(mSpace, current) && cpBodyGetType(current) != CP_BODY_TYPE_STATIC
+            && cpSpaceContainsBody(mSpace, current)) {
+            cpSpaceRemoveBody(mSpace, current);
+        }
+    }
+
+    moveShapeToBody(mSpace, shape, hostBody);
+    moveGluedDescendants(item, mSpace, current, hostBody);
+
+    BasicDragDropBehavior::handleDrop(item, target);
+
+    dropped->adjustShape();
+    adjustDescendants(item);
+}
+
+void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsItem* defaultParent,
+                                               QGraphicsSceneMouseEvent* event)
+{
+    if (!item)
+        return;
+    const bool freeing = !currentTarget() && shiftHeld(event) && item->parentItem() != defaultParent;
+    ShapeItem* shapeItem = shapeType(ItemType(item->type())) ? dynamic_cast<ShapeItem*>(item) : nullptr;
+
+    // A child shape without a body of its own to return to stays where it is:
+    // handing it back would leave its shape riding on the host's body.
+    if (freeing && shapeItem && !shapeItem->oldBody()) {
+        clearTarget();
+        return;
+    }
+
+    BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
+
+    if (!freeing || !shapeItem || !mShape || !mSpace)
+        return;
+
+    cpBody* ownBody = shapeItem->oldBody();
+    cpBody* hostBody = cpShapeGetBody(mShape);
+    const bool staticBody = isSpaceStaticBody(mSpace, ownBody);
+
+    if (cpSpaceContainsShape(mSpace, mShape))
+        cpSpaceRemoveShape(mSpace, mShape);
+    cpShapeSetBody(mShape, ownBody);
+    if (!staticBody) {
+        const QPointF scenePos = item->scenePos();
+        cpBodySetPosition(ownBody, cpv(scenePos.x(), scenePos.y()));
+    }
+    shapeItem->setOldBody(nullptr);
+
+    // The body goes back before its shape; only a dynamic body returns to the
+    // simulation (a static or infinite one was out of it before).
+    if (!staticBody && cpBodyGetType(ownBody) == CP_BODY_TYPE_DYNAMIC
+        && !cpSpaceContainsBody(mSpace, ownBody)) {
+        cpSpaceAddBody(mSpace, ownBody);
+    }
+    if (!cpSpaceContainsShape(mSpace, mShape))
+        cpSpaceAddShape(mSpace, mShape);
+    if (!staticBody)
+        cpBodySetUserData(ownBody, static_cast<QObject*>(shapeItem));
+    if (getShapeType(mShape) == CP_CIRCLE_SHAPE)
+        cpCircleShapeSetOffset(mShape, cpvzero);
+
+    moveGluedDescendants(item, mSpace, hostBody, ownBody);
+    shapeItem->adjustShape();
+    adjustDescendants(item);
+}
+
+// ---------------------------------------------------------------------------
+// Body frames
+
+bool ShapeDragDropBehavior::standsForBody(QGraphicsItem* item, cpShape* shape, cpSpace* space)
+{
+    if (!item || !shape || item->parentItem())
+        return false;
+    return !isSpaceStaticBody(space, cpShapeGetBody(shape));
+}
+
+QPointF ShapeDragDropBehavior::mapToBodyFrame(QGraphicsItem* item, cpShape* shape, cpSpace* space,
+                                              const QPointF& point)
+{
+    if (isSpaceStaticBody(space, cpShapeGetBody(shape)))
+        return item->mapToScene(point);
+    return item->mapToItem(item->topLevelItem(), point);
+}
+
+QPointF ShapeDragDropBehavior::mapFromBodyFrame(QGraphicsItem* item, cpShape* shape, cpSpace* space,
+                                                const QPointF& point)
+{
+    QGraphicsItem* parent = item->parentItem();
+    if (isSpaceStaticBody(space, cpShapeGetBody(shape)))
+        return parent ? parent->mapFromScene(point) : point;
+    if (!parent)
+        return point;
+    return parent->mapFromItem(item->topLevelItem(), point);
+}
