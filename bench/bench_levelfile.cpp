@@ -10,7 +10,7 @@
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Tools/ShapeTools.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer.h"
 

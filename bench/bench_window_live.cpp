@@ -44,7 +44,7 @@
 #include "KFLevelEditor.h"
 #include "ui_KFLevelEditor.h"
 #include "Tools/ShapeTools.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 using namespace windowbench;

@@ -26,7 +26,7 @@
 #include "Items/item.h"
 #include "KFLevelEditor.h"
 #include "ui_KFLevelEditor.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 using namespace windowbench;

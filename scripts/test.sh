@@ -9,6 +9,10 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 export QT_QPA_PLATFORM=offscreen
 FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
 
+echo "== include check (layer wall)"
+"$ROOT_DIR/scripts/check-includes.sh" --self-test
+"$ROOT_DIR/scripts/check-includes.sh"
+
 echo "== building (plain)"
 configure_and_build "$ROOT_DIR/build/plain" -DCMAKE_BUILD_TYPE=Debug -DLEVELEDITOR_BUILD_BENCH=ON
 

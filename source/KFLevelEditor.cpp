@@ -12,7 +12,7 @@
 #include <QUndoStack>
 
 #include "Actions/ActionModel.h"
-#include "Actions/ActionView.h"
+#include "Views/ActionView.h"
 #include "CCActionManager.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GradientItem.h"
@@ -24,7 +24,7 @@
 #include "Items/item.h"
 #include "LevelFileController.h"
 #include "Models/GroupModel.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "QPropertyEditorWidget.h"
 #include "Settings.h"
 #include "Tools/ItemTools.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Models/SceneModel.h"
-#include "Models/SpriteListModel.h" // the sprite lists of the form hand out their models inline
+#include "Toolkit/SpriteListModel.h" // the sprite lists of the form hand out their models inline
 #include "Tools/AbstractItemTool.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 // Complete types for the pointer parameters of slots.
 Q_MOC_INCLUDE("Items/SpriteSheetItem.h")

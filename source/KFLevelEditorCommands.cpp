@@ -20,7 +20,7 @@
 #include "Items/SpriteSheetItem.h"
 #include "Items/item.h"
 #include "LevelFileController.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Settings.h"
 #include "Views/AnimationEditor.h"
 #include "Views/AnimationListView.h"

@@ -2,7 +2,7 @@
 
 #include "Actions/CollisionAction.h"
 #include "IO/textcodec.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 #include "CCActionEase.h"
 #include "CCCompositeActions.h"

@@ -22,7 +22,7 @@
 #include "Items/ShapeItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "cpSpaceSerializer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "IO/textcodec.h"
 #include "Items/item.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 GroupRegistry::GroupRegistry(QObject* parent)
     : QObject(parent)

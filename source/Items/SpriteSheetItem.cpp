@@ -11,9 +11,9 @@
 #include "IO/textcodec.h"
 #include "Items/GraphicItem.h"
 #include "Items/item.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Toolkit/PixmapCache.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QTransform>
 
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 namespace {
 

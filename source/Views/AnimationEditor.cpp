@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QTimerEvent>
 
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "ui_AnimationEditor.h"
 
 AnimationEditor::AnimationEditor(QWidget* parent)

@@ -1,6 +1,6 @@
 #include "Views/AnimationListView.h"
 
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 
 AnimationListView::AnimationListView(QWidget* parent)
     : QListView(parent)

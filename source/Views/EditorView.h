@@ -19,7 +19,7 @@
 #include "IO/iotransformer.h"
 #include "Items/GroupRegistry.h"
 #include "Items/ItemRegistry.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 class QGraphicsRectItem;
 class QLabel;

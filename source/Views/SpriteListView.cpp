@@ -8,7 +8,7 @@
 #include "IO/imagefile.h"
 #include "IO/textcodec.h"
 #include "Items/SpriteSheetItem.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Tools/GraphicItemTool.h"
 #include "Views/EditorView.h"
 

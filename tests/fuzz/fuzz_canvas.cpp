@@ -3,7 +3,7 @@
 // was read is then written and saved again. Nothing may crash or abort.
 
 #include "IO/iotransformer.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 #include <QApplication>

@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "Actions/ActionModel.h"
-#include "Actions/ActionView.h"
+#include "Views/ActionView.h"
 #include "CCActionManager.h"
 #include "GuiTestMain.h"
 #include "Items/CircleShapeItem.h"

@@ -27,7 +27,7 @@
 #include "Items/item.h"
 #include "KFLevelEditor.h"
 #include "LevelFileController.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "PhysicsFileText.h"
 #include "Settings.h"
 #include "SpaceTestSupport.h"

@@ -5,7 +5,7 @@
 #include <QPointF>
 #include <QUndoStack>
 
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 // A canvas with its context, destroyed in the order the main window uses:

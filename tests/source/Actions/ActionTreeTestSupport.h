@@ -3,7 +3,7 @@
 
 #include "Actions/ActionItem.h"
 #include "Actions/ActionModel.h"
-#include "Actions/ActionView.h"
+#include "Views/ActionView.h"
 #include "IO/iotransformer.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ActionTreeTestSupport.h"
 
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 #include <chipmunk/chipmunk.h>

@@ -2,7 +2,7 @@
 
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 #include "TestSupport.h"

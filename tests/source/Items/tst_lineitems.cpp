@@ -2,7 +2,7 @@
 #include "Items/LineItem.h"
 
 #include "IO/iotransformer.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Toolkit/cpSupport.h"
 #include "Toolkit/PixmapCache.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer.h"
 

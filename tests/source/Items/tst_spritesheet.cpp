@@ -1,7 +1,7 @@
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/item.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Toolkit/PixmapCache.h"
 
 #include "TestSupport.h"

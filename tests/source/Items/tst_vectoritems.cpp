@@ -5,7 +5,7 @@
 #include "Items/PathItem.h"
 #include "Items/PolyItem.h"
 #include "Items/TextItem.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 #include "LevelFileText.h"

@@ -7,7 +7,7 @@
 #include "Items/LineItem.h"
 #include "Items/item.h"
 #include "Models/GroupModel.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 #include "LevelFixture.h"
 

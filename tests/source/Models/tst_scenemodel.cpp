@@ -7,7 +7,7 @@
 #include "Items/PolyItem.h"
 #include "Items/TextItem.h"
 #include "Models/SceneModel.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 class TestSceneModel : public QObject
 {

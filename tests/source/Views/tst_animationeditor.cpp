@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Views/AnimationEditor.h"
 
 namespace {

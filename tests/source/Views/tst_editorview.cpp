@@ -19,7 +19,7 @@
 #include "Items/ShapeItem.h"
 #include "Items/item.h"
 #include "Tools/AbstractItemTool.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 
 #include "SpaceTestSupport.h"

@@ -8,7 +8,7 @@
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/cpSupport.h"
 #include "Tools/ShapeTools.h"
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer.h"
 

@@ -5,7 +5,7 @@
 
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 #include "Tools/GraphicItemTool.h"
 #include "Views/AnimationListView.h"
 #include "Views/EditorView.h"

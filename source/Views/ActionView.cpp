@@ -1,4 +1,4 @@
-#include "Actions/ActionView.h"
+#include "Views/ActionView.h"
 
 #include "Actions/ActionItem.h"
 

@@ -1,4 +1,4 @@
-#include "Views/EditorScene.h"
+#include "Scene/EditorScene.h"
 
 #include <QGraphicsItem>
 #include <QUndoStack>

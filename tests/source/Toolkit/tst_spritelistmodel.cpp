@@ -1,4 +1,4 @@
-#include "Models/SpriteListModel.h"
+#include "Toolkit/SpriteListModel.h"
 
 #include <QIcon>
 #include <QSignalSpy>
