@@ -12,7 +12,6 @@
 #include <QUrl>
 
 #include <set>
-#include <vector>
 
 #include "CCActionManager.h"
 #include "IO/iotransformer.h"
@@ -40,21 +39,20 @@ QString csvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// The constraints of the joints shown on the canvas that are out of its space
-// (unbound, or taken out as unsolvable): the space alone would not save them.
-// A joint held by the undo stack is not on the canvas.
-std::vector<cpConstraint*> constraintsOutsideSpace(EditorView* canvas)
+// The joints shown on the canvas that are out of its space (unbound, or taken
+// out as unsolvable): the file has no way to say so, and a reader would bind
+// them, so they are not saved. A joint held by the undo stack is not on the canvas.
+int unboundJoints(EditorView* canvas)
 {
-    std::vector<cpConstraint*> outside;
+    int count = 0;
     cpSpace* space = canvas->space();
     for (ConstraintItem* joint : canvas->registry()->constraintItems()) {
         const auto* item = dynamic_cast<const QGraphicsItem*>(joint);
         cpConstraint* constraint = joint->constraint();
-        if (item && item->scene() == canvas->scene() && constraint && joint->hasBodies()
-            && !cpSpaceContainsConstraint(space, constraint))
-            outside.push_back(constraint);
+        if (item && item->scene() == canvas->scene() && !(constraint && cpSpaceContainsConstraint(space, constraint)))
+            ++count;
     }
-    return outside;
+    return count;
 }
 
 } // namespace
@@ -137,7 +135,6 @@ bool LevelFileController::writeLevel()
     // A preview's transient positions, turns, scales and fades never reach the file.
     CCActionManager::get()->removeAllActions();
     cpSpaceSerializer serializer;
-    serializer.setOutsideConstraints(constraintsOutsideSpace(m_canvas));
     IOTransformer transformer(QFile::encodeName(m_fileName).toStdString(), m_context, &serializer);
     transformer.write(*m_canvas);
     if (!transformer.save(m_canvas->space())) {
@@ -145,6 +142,9 @@ bool LevelFileController::writeLevel()
                           .arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
         return false;
     }
+    if (const int unbound = unboundJoints(m_canvas))
+        emit statusMessage(unbound == 1 ? tr("1 unbound joint was not saved")
+                                        : tr("%1 unbound joints were not saved").arg(unbound));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGraphicsItem>
 #include <QObject>
+#include <QStringList>
 
 #include "IO/iotransformer.h"
 #include "IO/textcodec.h"
@@ -25,6 +26,17 @@ namespace {
 QGraphicsItem* bodyItem(cpBody* body)
 {
     return dynamic_cast<QGraphicsItem*>(static_cast<QObject*>(cpBodyGetUserData(body)));
+}
+
+// "3 joints and 1 shape", or empty when nothing was left out.
+QString leftOut(int joints, int shapes)
+{
+    QStringList parts;
+    if (joints > 0)
+        parts << (joints == 1 ? QStringLiteral("1 joint") : QStringLiteral("%1 joints").arg(joints));
+    if (shapes > 0)
+        parts << (shapes == 1 ? QStringLiteral("1 shape") : QStringLiteral("%1 shapes").arg(shapes));
+    return parts.join(QStringLiteral(" and "));
 }
 
 void colorEachConstraint(cpConstraint* constraint, void*)
@@ -114,8 +126,10 @@ bool PhysicsReaderHelper::reading(cpBody*, long long)
 bool PhysicsReaderHelper::reading(cpConstraint* constraint, long long)
 {
     AbstractLineJointItem* joint = newJointItem(m_view->space(), constraint);
-    if (!joint)
+    if (!joint) {
+        ++m_refusedJoints;
         return false;
+    }
     m_view->editorScene()->addItem(joint);
     joint->setupNodes();
     joint->adjust();
@@ -163,6 +177,10 @@ bool readLevel(EditorView* view, EditorContext* context, const QString& path, QS
         else if (!transformer.physicsMatches())
             *untitled = QStringLiteral("its physics file %1 was not saved with it (a save was cut short)")
                             .arg(physicsName);
+        else if (const QString what = leftOut(serializer.lastLoadSkippedJoints() + helper.refusedJoints(),
+                                              serializer.lastLoadSkippedShapes());
+                 !what.isEmpty())
+            *untitled = QStringLiteral("%1 of its physics file %2 could not be read").arg(what, physicsName);
     }
     cpSpaceEachConstraint(view->space(), colorEachConstraint, nullptr);
     cpSpaceReindexStatic(view->space());

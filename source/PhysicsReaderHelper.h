@@ -20,13 +20,17 @@ public:
     using cpSpaceSerializerDelegate::reading;
     bool reading(cpShape* shape, long long id) override;
     bool reading(cpBody* body, long long id) override;
-    // False only for the ratchet, which has no item to edit it.
+    // False only for the ratchet, which has no item to edit it; counted.
     bool reading(cpConstraint* constraint, long long id) override;
     // Every joint kept has its item, which owns the constraint in or out of the space.
     bool holdsOutside(cpConstraint* constraint, long long id) override;
 
+    // Joints of the file that the canvas has no item for.
+    int refusedJoints() const { return m_refusedJoints; }
+
 private:
     EditorView* m_view;
+    int m_refusedJoints = 0;
 };
 
 // The open road into a cleared canvas: the physics file beside the level (items
@@ -37,7 +41,9 @@ private:
 // not "view"; an empty file is a new level): the canvas may then hold part of
 // the level, and the caller clears it. When the level opens but the physics file
 // beside it could not be read or was not saved with it, untitled says so: the
-// level must then stay untitled, so that a Save cannot replace that file.
+// level must then stay untitled, so that a Save cannot replace that file; the
+// same when shapes or joints of that file could not be read (untitled then
+// counts them).
 bool readLevel(EditorView* view, EditorContext* context, const QString& path, QString* error,
                QString* untitled = nullptr);
 

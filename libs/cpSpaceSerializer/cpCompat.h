@@ -98,7 +98,7 @@ bool bodyMotionSane(const cpBody* body);
 // reader take it afterwards.
 void settleBody(cpBody* body, cpVect position, cpFloat angle);
 // True when the body is one that the space simulates: added to it and dynamic.
-// The space's static body, other static bodies and rogue bodies are not.
+// The space's static body, other static bodies and bodies taken out of it are not.
 inline bool spaceSimulatesBody(cpSpace* space, cpBody* body)
 {
     return body && cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC && cpSpaceContainsBody(space, body);

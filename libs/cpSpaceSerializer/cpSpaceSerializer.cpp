@@ -89,8 +89,6 @@ static cpVect readBackPoint(cpVect p)
     return cpv(readBack(p.x), readBack(p.y));
 }
 
-// Where the reader will put the local point of the body, from the body's
-// position and angle as written.
 // A free body placed as the reader will place this one, from its position
 // and angle as written; the caller frees it.
 static cpBody* bodyAsRead(cpBody* body)
@@ -109,12 +107,12 @@ static cpVect worldAsRead(cpBody* body, cpVect local)
     return point;
 }
 
-// A pivot whose anchors do not meet at its world anchor as read (stretched, or
-// outside the space: such a one is always read so) is read back from its
-// anchors, and its world anchor from body A's values as written would not
-// come back the same: it is written as the reader will find it, so that a file
-// read and saved again is the same. A pivot read from its world anchor keeps it.
-static void writeWorldAnchorAsRead(TiXmlElement* elm, cpConstraint* constraint, bool outside)
+// A pivot whose anchors do not meet at its world anchor as read (stretched) is
+// read back from its anchors, and its world anchor from body A's values as
+// written would not come back the same: it is written as the reader will find
+// it, so that a file read and saved again is the same. A pivot read from its
+// world anchor keeps it.
+static void writeWorldAnchorAsRead(TiXmlElement* elm, cpConstraint* constraint)
 {
     TiXmlElement* worldElm = elm->FirstChildElement("worldAnchor");
     if (!worldElm)
@@ -123,20 +121,39 @@ static void writeWorldAnchorAsRead(TiXmlElement* elm, cpConstraint* constraint, 
     cpBody* b = cpConstraintGetBodyB(constraint);
     const cpVect anchorA = readBackPoint(cpPivotJointGetAnchorA(constraint));
     const cpVect anchorB = readBackPoint(cpPivotJointGetAnchorB(constraint));
+    // The reader's own test of whether the anchors meet there.
+    const cpVect world = readBackPoint(cpBodyLocalToWorld(a, cpPivotJointGetAnchorA(constraint)));
+    cpBody* readA = bodyAsRead(a);
+    cpBody* readB = bodyAsRead(b);
+    const bool fromWorld = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
+    cpBodyFree(readA);
+    cpBodyFree(readB);
+    if (fromWorld)
+        return;
     const cpVect worldA = worldAsRead(a, anchorA);
-    if (!outside) {
-        // The reader's own test of whether the anchors meet there.
-        const cpVect world = readBackPoint(cpBodyLocalToWorld(a, cpPivotJointGetAnchorA(constraint)));
-        cpBody* readA = bodyAsRead(a);
-        cpBody* readB = bodyAsRead(b);
-        const bool fromWorld = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
-        cpBodyFree(readA);
-        cpBodyFree(readB);
-        if (fromWorld)
-            return;
-    }
     setAttribute(worldElm, "x", worldA.x);
     setAttribute(worldElm, "y", worldA.y);
+}
+
+static void setExactPoint(TiXmlElement* elm, cpVect p)
+{
+    elm->SetAttribute("x", exactText(p.x));
+    elm->SetAttribute("y", exactText(p.y));
+}
+
+// The usual six digits put the two ends of a very short groove far from the
+// origin on the same point, which the reader refuses: such a groove is written
+// with every digit instead.
+static void writeGrooveAsRead(TiXmlElement* elm, cpConstraint* constraint)
+{
+    const cpVect a = boundedPoint(cpGrooveJointGetGrooveA(constraint));
+    const cpVect b = boundedPoint(cpGrooveJointGetGrooveB(constraint));
+    TiXmlElement* aElm = elm->FirstChildElement("grv_a");
+    TiXmlElement* bElm = elm->FirstChildElement("grv_b");
+    if (!aElm || !bElm || !isSaneGroove(a, b) || isSaneGroove(readBackPoint(a), readBackPoint(b)))
+        return;
+    setExactPoint(aElm, a);
+    setExactPoint(bElm, b);
 }
 
 struct WriteContext
@@ -202,25 +219,6 @@ bool cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace* s, const char* fil
     WriteContext ctx { this, spaceElm };
     cpSpaceEachShape(m_space, writeShape, &ctx);
     cpSpaceEachConstraint(m_space, writeConstraint, &ctx);
-    for (cpConstraint* constraint : m_outsideConstraints) {
-        if (!constraint || cpSpaceContainsConstraint(m_space, constraint))
-            continue;
-        const auto written = [this](cpBody* body) {
-            if (!body)
-                return false;
-            if (body == cpSpaceGetStaticBody(m_space))
-                return true;
-            return m_bodyMap.count(m_delegate ? m_delegate->makeId(body) : addressId(body)) > 0;
-        };
-        if (!written(cpConstraintGetBodyA(constraint)) || !written(cpConstraintGetBodyB(constraint)))
-            continue;
-        if (TiXmlElement* elm = createConstraintElm(constraint)) {
-            setAttribute(elm, "rogue", true);
-            if (cpConstraintIsPivotJoint(constraint))
-                writeWorldAnchorAsRead(elm, constraint, true);
-            spaceElm->LinkEndChild(elm);
-        }
-    }
 
     files.add(filename, [this](std::FILE* out) { return m_doc.SaveFile(out); });
     return true;
@@ -255,8 +253,8 @@ TiXmlElement* cpSpaceSerializer::createShapeElm(cpShape* shape)
     elm->LinkEndChild(createValueElm("id", shapeId));
     elm->LinkEndChild(createValueElm("body_id", bodyId));
     elm->LinkEndChild(createValueElm("sensor", cpShapeGetSensor(shape) ? 1 : 0));
-    elm->LinkEndChild(createValueElm("e", cpShapeGetElasticity(shape)));
-    elm->LinkEndChild(createValueElm("u", cpShapeGetFriction(shape)));
+    elm->LinkEndChild(createValueElm("e", boundedElasticity(cpShapeGetElasticity(shape))));
+    elm->LinkEndChild(createValueElm("u", boundedFriction(cpShapeGetFriction(shape))));
     elm->LinkEndChild(createPointElm("surface_v", cpShapeGetSurfaceVelocity(shape)));
     elm->LinkEndChild(createValueElm("collision_type", static_cast<unsigned long>(cpShapeGetCollisionType(shape))));
     elm->LinkEndChild(createValueElm("group", static_cast<unsigned long>(filter.group)));
@@ -269,8 +267,8 @@ TiXmlElement* cpSpaceSerializer::createCircleElm(cpShape* shape)
 {
     TiXmlElement* elm = new TiXmlElement("shape");
     setAttribute(elm, "type", "circle");
-    elm->LinkEndChild(createPointElm("offset", cpCircleShapeGetOffset(shape)));
-    elm->LinkEndChild(createValueElm("radius", cpCircleShapeGetRadius(shape)));
+    elm->LinkEndChild(createPointElm("offset", boundedPoint(cpCircleShapeGetOffset(shape))));
+    elm->LinkEndChild(createValueElm("radius", boundedLength(cpCircleShapeGetRadius(shape))));
     return elm;
 }
 
@@ -278,9 +276,9 @@ TiXmlElement* cpSpaceSerializer::createSegmentElm(cpShape* shape)
 {
     TiXmlElement* elm = new TiXmlElement("shape");
     setAttribute(elm, "type", "segment");
-    elm->LinkEndChild(createPointElm("a", cpSegmentShapeGetA(shape)));
-    elm->LinkEndChild(createPointElm("b", cpSegmentShapeGetB(shape)));
-    elm->LinkEndChild(createValueElm("radius", cpSegmentShapeGetRadius(shape)));
+    elm->LinkEndChild(createPointElm("a", boundedPoint(cpSegmentShapeGetA(shape))));
+    elm->LinkEndChild(createPointElm("b", boundedPoint(cpSegmentShapeGetB(shape))));
+    elm->LinkEndChild(createValueElm("radius", boundedLength(cpSegmentShapeGetRadius(shape))));
     return elm;
 }
 
@@ -291,8 +289,11 @@ TiXmlElement* cpSpaceSerializer::createPolyElm(cpShape* shape)
     TiXmlElement* verts = new TiXmlElement("verts");
     const int count = cpPolyShapeGetCount(shape);
     setAttribute(verts, "numVerts", count);
-    // Chipmunk 7 keeps the vertices counter-clockwise; the file keeps them clockwise.
-    const std::vector<cpVect> clockwise = polyVerticesClockwise(shape);
+    // Chipmunk 7 keeps the vertices counter-clockwise; the file keeps them
+    // clockwise, each held to the bound the reader holds it to.
+    std::vector<cpVect> clockwise = polyVerticesClockwise(shape);
+    for (cpVect& v : clockwise)
+        v = boundedPoint(v);
     // The usual six digits can turn a fine polygon (thousands of vertices, nearly
     // collinear neighbours) into one the reader refuses as not convex: such a
     // polygon is written with every digit instead.
@@ -307,8 +308,7 @@ TiXmlElement* cpSpaceSerializer::createPolyElm(cpShape* shape)
     for (const cpVect& v : clockwise) {
         if (exact) {
             TiXmlElement* vert = new TiXmlElement("vert");
-            vert->SetAttribute("x", exactText(v.x));
-            vert->SetAttribute("y", exactText(v.y));
+            setExactPoint(vert, v);
             verts->LinkEndChild(vert);
         } else {
             verts->LinkEndChild(createPointElm("vert", v));
@@ -331,18 +331,20 @@ TiXmlElement* cpSpaceSerializer::createBodyElm(cpBody* body)
     if (m_bodyMap.count(id) || body == cpSpaceGetStaticBody(m_space))
         return elm;
 
-    // Static-type bodies are never simulated, so they count as outside the space.
-    if (!spaceSimulatesBody(m_space, body))
-        setAttribute(elm, "rogue", true);
+    // The file cannot say that a body is out of the simulation (the editor
+    // stopped it, or the user took it out): it is written as standing where it
+    // is, which is how its readers will simulate it.
+    const bool stopped = cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC && !cpSpaceContainsBody(m_space, body);
+    const auto bounded = [](double m) { return std::isinf(m) && m > 0 ? m : boundedMass(m); };
     elm->LinkEndChild(createValueElm("id", id));
-    elm->LinkEndChild(createValueElm("mass", cpBodyGetMass(body)));
-    elm->LinkEndChild(createValueElm("inertia", cpBodyGetMoment(body)));
+    elm->LinkEndChild(createValueElm("mass", bounded(cpBodyGetMass(body))));
+    elm->LinkEndChild(createValueElm("inertia", bounded(cpBodyGetMoment(body))));
     // The simulation may have carried these past the bound the reader keeps.
     elm->LinkEndChild(createPointElm("p", boundedPoint(cpBodyGetPosition(body))));
-    elm->LinkEndChild(createPointElm("v", boundedPoint(cpBodyGetVelocity(body))));
+    elm->LinkEndChild(createPointElm("v", stopped ? cpvzero : boundedPoint(cpBodyGetVelocity(body))));
     elm->LinkEndChild(createPointElm("f", boundedPoint(cpBodyGetForce(body))));
     elm->LinkEndChild(createValueElm("a", boundedMagnitude(cpBodyGetAngle(body))));
-    elm->LinkEndChild(createValueElm("w", boundedMagnitude(cpBodyGetAngularVelocity(body))));
+    elm->LinkEndChild(createValueElm("w", stopped ? 0.0 : boundedMagnitude(cpBodyGetAngularVelocity(body))));
     elm->LinkEndChild(createValueElm("t", boundedMagnitude(cpBodyGetTorque(body))));
     m_bodyMap[id] = body;
     return elm;
@@ -389,11 +391,17 @@ TiXmlElement* cpSpaceSerializer::createJointElm(const JointKind& kind, cpConstra
     setAttribute(elm, "type", kind.type);
     for (int i = 0; i < kind.count; ++i) {
         const JointParameter& parameter = kind.parameters[i];
-        elm->LinkEndChild(parameter.isPoint() ? createPointElm(parameter.name, parameter.point(constraint))
-                                              : createValueElm(parameter.name, parameter.number(constraint)));
+        // Held to the bound the reader holds it to; solver state as it is.
+        const bool written = parameter.bound == JointParameter::Bound::Written;
+        elm->LinkEndChild(parameter.isPoint()
+                              ? createPointElm(parameter.name, written ? parameter.point(constraint)
+                                                                       : boundedPoint(parameter.point(constraint)))
+                              : createValueElm(parameter.name, parameter.kept(parameter.number(constraint))));
     }
     if (cpConstraintIsPivotJoint(constraint))
-        writeWorldAnchorAsRead(elm, constraint, false);
+        writeWorldAnchorAsRead(elm, constraint);
+    if (cpConstraintIsGrooveJoint(constraint))
+        writeGrooveAsRead(elm, constraint);
     return elm;
 }
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 class AtomicSave;
@@ -44,8 +43,9 @@ public:
     virtual bool reading(cpBody*, long long) { return true; }
     virtual bool reading(cpConstraint*, long long) { return true; }
     // Asked after reading() kept a constraint that stays outside the space
-    // (saved so, or not solvable between its bodies): true when the delegate
-    // holds it and frees it itself, false makes the serializer free it.
+    // (marked so by an earlier version, or not solvable between its bodies):
+    // true when the delegate holds it and frees it itself, false makes the
+    // serializer free it (it then counts as not read).
     virtual bool holdsOutside(cpConstraint*, long long) { return false; }
 };
 
@@ -70,17 +70,17 @@ public:
     bool lastLoadFailed() const { return m_loadFailed; }
     // Why the last load failed, in words a user can read; empty when it did not.
     const std::string& lastLoadError() const { return m_loadError; }
+    // Shapes and joints of the last load that could not be held and were left
+    // out (an unknown kind, a polygon that is not convex, a joint naming a body
+    // the file lacks, a gear of ratio 0). What the delegate refused is not counted.
+    int lastLoadSkippedShapes() const { return m_skippedShapes; }
+    int lastLoadSkippedJoints() const { return m_skippedJoints; }
     // The save mark of the file last loaded ("" for a file without one).
     const std::string& loadedSaveMark() const { return m_loadedSaveMark; }
     // Written on the root of every file saved from now on; "" writes none.
     void setSaveMark(const std::string& mark) { m_saveMark = mark; }
-    // Constraints the owner holds outside the space, written by every save from
-    // now on after the space's own, in this order, marked "rogue" so that they
-    // are read back outside it. One in the space, or whose bodies reach the file
-    // through no shape (it could not be read back), is left out.
-    void setOutsideConstraints(std::vector<cpConstraint*> constraints) { m_outsideConstraints = std::move(constraints); }
-
-    // Writes the space to filename through a temporary file beside it that is
+    // Writes the space's own shapes and constraints (nothing outside it, which
+    // the file's readers would take as part of the simulation) to filename through a temporary file beside it that is
     // renamed over the target, so a failed write leaves the old file intact.
     // False when the file could not be written.
     bool save(cpSpace* space, const char* filename);
@@ -130,10 +130,14 @@ private:
     std::string m_loadError;
     std::string m_loadedSaveMark;
     std::string m_saveMark;
-    std::vector<cpConstraint*> m_outsideConstraints;
+    int m_skippedShapes = 0;
+    int m_skippedJoints = 0;
     // Bodies built during the current load, so that a body left without any
     // shape (all refused or invalid) can be taken out and freed again.
     std::vector<cpBody*> m_loadedBodies;
+
+    // True when the shape element names a body the delegate refused.
+    bool refusedBody(TiXmlElement* shapeElm) const;
 };
 
 #endif // CPSPACESERIALIZER_H

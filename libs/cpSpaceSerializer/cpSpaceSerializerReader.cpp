@@ -15,9 +15,9 @@
 #include <vector>
 
 // The installed Chipmunk aborts on any value it cannot simulate, so every value
-// taken from a file is checked here, by the rules of physicsrules.h, before it
-// reaches Chipmunk. A value outside its rule reads as 0 (or keeps the space's
-// own setting); an object that cannot be built from its values is skipped.
+// taken from a file is held here to its bound in physicsrules.h, as the writer
+// holds it, before it reaches Chipmunk. An object that cannot be built from its
+// values is left out and counted, so that the owner can tell the user.
 namespace {
 
 // More attributes on one element than this are refused before parsing: the
@@ -25,28 +25,6 @@ namespace {
 // The editor writes at most two per element (a point's x and y), the
 // declaration has three; the bound leaves room for files written by hand.
 const int kMaxAttributes = 64;
-
-void trace(const char* what, long long id)
-{
-    std::fprintf(stderr, "cpSpaceSerializer: %s (id %lld) skipped\n", what, id);
-}
-
-// A general real value: non-finite or absurd values read as 0.
-double sane(double v)
-{
-    return isSaneMagnitude(v) ? v : 0.0;
-}
-
-// A length, radius or spring constant.
-double saneLength(double v)
-{
-    return isSaneLength(v) ? v : 0.0;
-}
-
-cpVect sane(cpVect v)
-{
-    return cpv(sane(v.x), sane(v.y));
-}
 
 
 // Reads the file as TinyXML's own loader does (line ends normalised to \n).
@@ -133,7 +111,7 @@ T getAttribute(TiXmlElement* elm, const char* name)
 
 static cpVect readPoint(TiXmlElement* elm)
 {
-    return sane(cpv(getAttribute<double>(elm, "x"), getAttribute<double>(elm, "y")));
+    return boundedPoint(cpv(getAttribute<double>(elm, "x"), getAttribute<double>(elm, "y")));
 }
 
 cpSpace* cpSpaceSerializer::load(const char* filename)
@@ -146,6 +124,8 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_loadFailed = false;
     m_loadError.clear();
     m_loadedSaveMark.clear();
+    m_skippedShapes = 0;
+    m_skippedJoints = 0;
     if (!s)
         return s;
     std::string text;
@@ -161,8 +141,8 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_loadFailed = true;
     m_loadError = "it is not a well-formed physics file";
     if (const XmlGuardResult fault = xmlGuardCheck(text.c_str(), XmlParser::Tiny, kMaxXmlNesting, kMaxAttributes)) {
-        std::fprintf(stderr, "cpSpaceSerializer: %s %s, not read\n", filename,
-                     fault.fault == XmlFault::TooDeep ? "nests too deeply" : "has an element with too many attributes");
+        m_loadError = fault.fault == XmlFault::TooDeep ? "its elements nest too deeply"
+                                                       : "it has an element with too many attributes";
         return s;
     }
     m_doc.Clear();
@@ -185,17 +165,14 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_loadedBodies.clear();
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
 
-    const int iterations = createValue<int>("iterations", root);
-    if (isSaneIterations(iterations))
-        cpSpaceSetIterations(m_space, iterations);
-    else
-        std::fprintf(stderr, "cpSpaceSerializer: iterations %d out of range, kept %d\n", iterations, cpSpaceGetIterations(m_space));
-    const cpVect gravity = createPoint("gravity", root);
-    cpSpaceSetGravity(m_space, cpv(isSaneGravity(cpv(gravity.x, 0)) ? gravity.x : 0,
-                                 isSaneGravity(cpv(0, gravity.y)) ? gravity.y : 0));
-    const double damping = createValue<double>("damping", root);
-    if (isSaneDamping(damping))
-        cpSpaceSetDamping(m_space, damping);
+    // Without the element the space keeps its own count.
+    if (root->FirstChildElement("iterations"))
+        cpSpaceSetIterations(m_space, boundedIterations(createValue<int>("iterations", root)));
+    TiXmlElement* gravityElm = root->FirstChildElement("gravity");
+    cpSpaceSetGravity(m_space, gravityElm ? cpv(boundedGravity(getAttribute<double>(gravityElm, "x")),
+                                                boundedGravity(getAttribute<double>(gravityElm, "y")))
+                                          : cpvzero);
+    cpSpaceSetDamping(m_space, boundedDamping(createValue<double>("damping", root)));
 
     for (TiXmlElement* elm = root->FirstChildElement("shape"); elm; elm = elm->NextSiblingElement("shape")) {
         cpShape* shape = createShape(elm);
@@ -225,15 +202,16 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
         cpConstraint* constraint = createConstraint(elm);
         if (!constraint || cpConstraintGetSpace(constraint))
             continue;
-        // A constraint saved outside the space, or one the solver cannot take
-        // between its bodies, stays outside it, held by the delegate when it will.
+        // A constraint marked as saved outside the space (earlier versions wrote
+        // such), or one the solver cannot take between its bodies, stays outside
+        // it, held by the delegate when it will.
         if (!getAttribute<bool>(elm, "rogue") && constraintSolvableNow(constraint)) {
             cpSpaceAddConstraint(m_space, constraint);
             continue;
         }
         const long long id = createValue<long long>("id", elm);
         if (!m_delegate || !m_delegate->holdsOutside(constraint, id)) {
-            trace("constraint that stays outside the space", id);
+            ++m_skippedJoints;
             cpConstraintFree(constraint);
         }
     }
@@ -251,18 +229,20 @@ cpShape* cpSpaceSerializer::createShape(TiXmlElement* elm)
     else if (stringEquals(type, "poly"))
         shape = createPoly(elm);
     else
+        shape = nullptr;
+    if (!shape) {
+        // A shape on a body the delegate refused was refused with it.
+        if (!refusedBody(elm))
+            ++m_skippedShapes;
         return nullptr;
-    if (!shape)
-        return nullptr;
+    }
 
     const long long id = createValue<long long>("id", elm);
     m_shapeMap[id] = shape;
 
     cpShapeSetSensor(shape, createValue<int>("sensor", elm) != 0);
-    const double elasticity = createValue<double>("e", elm);
-    cpShapeSetElasticity(shape, isSaneElasticity(elasticity) ? elasticity : 0.0);
-    const double friction = createValue<double>("u", elm);
-    cpShapeSetFriction(shape, isSaneFriction(friction) ? friction : 0.0);
+    cpShapeSetElasticity(shape, boundedElasticity(createValue<double>("e", elm)));
+    cpShapeSetFriction(shape, boundedFriction(createValue<double>("u", elm)));
     cpShapeSetSurfaceVelocity(shape, createPoint("surface_v", elm));
     cpShapeSetCollisionType(shape, static_cast<cpCollisionType>(createValue<unsigned long>("collision_type", elm)));
     const cpGroup group = static_cast<cpGroup>(createValue<unsigned long>("group", elm));
@@ -284,7 +264,7 @@ cpShape* cpSpaceSerializer::createCircle(TiXmlElement* elm)
     cpBody* body = createBody(elm);
     if (!body)
         return nullptr;
-    const double radius = saneLength(createValue<double>("radius", elm));
+    const double radius = boundedLength(createValue<double>("radius", elm));
     return cpCircleShapeNew(body, radius, createPoint("offset", elm));
 }
 
@@ -295,7 +275,7 @@ cpShape* cpSpaceSerializer::createSegment(TiXmlElement* elm)
         return nullptr;
     const cpVect a = createPoint("a", elm);
     const cpVect b = createPoint("b", elm);
-    const double radius = saneLength(createValue<double>("radius", elm));
+    const double radius = boundedLength(createValue<double>("radius", elm));
     return cpSegmentShapeNew(body, a, b, radius);
 }
 
@@ -313,13 +293,11 @@ cpShape* cpSpaceSerializer::createPoly(TiXmlElement* elm)
     }
     const cpVect offset = createPoint("offset", elm);
     for (cpVect& v : verts)
-        v = cpvadd(v, offset);
+        v = boundedPoint(cpvadd(v, offset));
     // The file holds the vertices clockwise; anything that is not a convex
     // clockwise outline would break the collision code.
-    if (!isValidClockwisePolygon(verts.data(), static_cast<int>(verts.size()))) {
-        trace("polygon with fewer than 3 vertices, or not convex and clockwise", createValue<long long>("id", elm));
+    if (!isValidClockwisePolygon(verts.data(), static_cast<int>(verts.size())))
         return nullptr;
-    }
     return newClockwisePolyShape(body, static_cast<int>(verts.size()), verts.data());
 }
 
@@ -340,25 +318,18 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
 
     const double mass = createValue<double>("mass", elm);
     const double inertia = createValue<double>("inertia", elm);
-    cpBody* body;
-    if (mass == INFINITY) {
-        // As the editor makes it: a body that forces never move, kept outside
-        // the space, whose mass can be made finite again.
-        body = cpBodyNewKinematic();
-    } else if (isSaneMass(mass) && isSaneMoment(inertia)) {
-        body = cpBodyNew(mass, inertia);
-    } else {
-        trace("body with a mass or moment that cannot be simulated", bodyId);
-        m_bodyMap[bodyId] = nullptr;
-        return nullptr;
-    }
+    // As the editor makes a body of infinite mass: one that forces never move,
+    // kept outside the space, whose mass can be made finite again.
+    cpBody* body = mass == INFINITY
+        ? cpBodyNewKinematic()
+        : cpBodyNew(boundedMass(mass), inertia == INFINITY ? INFINITY : boundedMass(inertia));
 
     cpBodySetPosition(body, createPoint("p", elm));
     cpBodySetVelocity(body, createPoint("v", elm));
     cpBodySetForce(body, createPoint("f", elm));
-    cpBodySetAngularVelocity(body, sane(createValue<double>("w", elm)));
-    cpBodySetTorque(body, sane(createValue<double>("t", elm)));
-    cpBodySetAngle(body, sane(createValue<double>("a", elm)));
+    cpBodySetAngularVelocity(body, boundedMagnitude(createValue<double>("w", elm)));
+    cpBodySetTorque(body, boundedMagnitude(createValue<double>("t", elm)));
+    cpBodySetAngle(body, boundedMagnitude(createValue<double>("a", elm)));
     m_bodyMap[bodyId] = body;
 
     if (m_delegate && bodyId != 0 && !m_delegate->reading(body, bodyId)) {
@@ -369,11 +340,18 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
         return nullptr;
     }
 
-    const bool rogue = getAttribute<bool>(elm, "rogue");
-    if (!std::isinf(cpBodyGetMass(body)) && !rogue && !cpBodyGetSpace(body))
+    // A "rogue" mark of earlier versions is not followed: the body was stopped
+    // where it is, and the file's readers simulate it.
+    if (!std::isinf(cpBodyGetMass(body)) && !cpBodyGetSpace(body))
         cpSpaceAddBody(m_space, body);
     m_loadedBodies.push_back(body);
     return body;
+}
+
+bool cpSpaceSerializer::refusedBody(TiXmlElement* shapeElm) const
+{
+    const auto found = m_bodyMap.find(createValue<long long>("body_id", shapeElm));
+    return found != m_bodyMap.end() && !found->second;
 }
 
 void cpSpaceSerializer::createBodies(TiXmlElement* elm, cpBody** a, cpBody** b)
@@ -390,18 +368,11 @@ namespace {
 
 // Two bodies a constraint can name. Whether it can be solved between them is
 // asked later: one that cannot is still built, and stays outside the space.
-bool usableBodies(cpBody* a, cpBody* b, TiXmlElement* elm)
+// A joint from a body to itself holds nothing, and Chipmunk's per-body joint
+// list cannot hold it (removing it later walks off the list).
+bool usableBodies(cpBody* a, cpBody* b)
 {
-    // A joint from a body to itself holds nothing, and Chipmunk's per-body
-    // joint list cannot hold it (removing it later walks off the list).
-    if (a && a == b) {
-        trace("constraint from a body to itself", createValue<long long>("id", elm));
-        return false;
-    }
-    if (a && b)
-        return true;
-    trace("constraint on an unknown or refused body", createValue<long long>("id", elm));
-    return false;
+    return a && b && a != b;
 }
 
 } // namespace
@@ -409,19 +380,17 @@ bool usableBodies(cpBody* a, cpBody* b, TiXmlElement* elm)
 cpConstraint* cpSpaceSerializer::createConstraint(TiXmlElement* elm)
 {
     const JointKind* kind = jointKindNamed(elm->Attribute("type"));
-    if (!kind)
+    cpConstraint* constraint = kind ? createJoint(*kind, elm) : nullptr;
+    if (!constraint) {
+        ++m_skippedJoints;
         return nullptr;
-    cpConstraint* constraint = createJoint(*kind, elm);
-    if (!constraint)
-        return nullptr;
+    }
 
     // Negative or undefined limits mean "no limit"; a bias outside [0, 1]
-    // would feed the error back instead of correcting it, so it keeps the default.
+    // would feed the error back instead of correcting it.
     const double maxForce = createValue<double>("maxForce", elm);
     cpConstraintSetMaxForce(constraint, maxForce >= 0 ? maxForce : INFINITY);
-    const double errorBias = createValue<double>("biasCoef", elm);
-    if (isSaneErrorBias(errorBias))
-        cpConstraintSetErrorBias(constraint, errorBias);
+    cpConstraintSetErrorBias(constraint, boundedErrorBias(createValue<double>("biasCoef", elm)));
     const double maxBias = createValue<double>("maxBias", elm);
     cpConstraintSetMaxBias(constraint, maxBias >= 0 ? maxBias : INFINITY);
 
@@ -438,7 +407,7 @@ cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement
 {
     cpBody *a, *b;
     createBodies(elm, &a, &b);
-    if (!usableBodies(a, b, elm))
+    if (!usableBodies(a, b))
         return nullptr;
     JointValues values;
     values.outside = getAttribute<bool>(elm, "rogue");
@@ -452,11 +421,8 @@ cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement
         else
             values.numbers[i] = parameter.kept(createValue<double>(parameter.name, elm));
     }
-    if (!kind.accepts(values)) {
-        trace(kind.refusal ? kind.refusal : "joint with values that cannot be simulated",
-              createValue<long long>("id", elm));
+    if (!kind.accepts(values))
         return nullptr;
-    }
     return kind.make(a, b, values);
 }
 

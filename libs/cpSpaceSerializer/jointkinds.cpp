@@ -193,21 +193,18 @@ constexpr int countOf(const JointParameter (&)[N])
 }
 
 const JointKind kinds[] = {
-    { "pin", cpConstraintIsPinJoint, pinParameters, countOf(pinParameters), makePin, nullptr, nullptr },
-    { "slide", cpConstraintIsSlideJoint, slideParameters, countOf(slideParameters), makeSlide, nullptr, nullptr },
-    { "pivot", cpConstraintIsPivotJoint, pivotParameters, countOf(pivotParameters), makePivot, nullptr, nullptr },
-    { "groove", cpConstraintIsGrooveJoint, grooveParameters, countOf(grooveParameters), makeGroove,
-      "groove joint whose groove has no length", grooveHasLength },
-    { "motor", cpConstraintIsSimpleMotor, motorParameters, countOf(motorParameters), makeMotor, nullptr, nullptr },
-    { "gear", cpConstraintIsGearJoint, gearParameters, countOf(gearParameters), makeGear,
-      "gear joint with a zero or absurd ratio", nullptr },
-    { "spring", cpConstraintIsDampedSpring, springParameters, countOf(springParameters), makeSpring, nullptr, nullptr },
+    { "pin", cpConstraintIsPinJoint, pinParameters, countOf(pinParameters), makePin, nullptr },
+    { "slide", cpConstraintIsSlideJoint, slideParameters, countOf(slideParameters), makeSlide, nullptr },
+    { "pivot", cpConstraintIsPivotJoint, pivotParameters, countOf(pivotParameters), makePivot, nullptr },
+    { "groove", cpConstraintIsGrooveJoint, grooveParameters, countOf(grooveParameters), makeGroove, grooveHasLength },
+    { "motor", cpConstraintIsSimpleMotor, motorParameters, countOf(motorParameters), makeMotor, nullptr },
+    { "gear", cpConstraintIsGearJoint, gearParameters, countOf(gearParameters), makeGear, nullptr },
+    { "spring", cpConstraintIsDampedSpring, springParameters, countOf(springParameters), makeSpring, nullptr },
     { "rotaryLimit", cpConstraintIsRotaryLimitJoint, rotaryLimitParameters, countOf(rotaryLimitParameters),
-      makeRotaryLimit, nullptr, nullptr },
-    { "ratchet", cpConstraintIsRatchetJoint, ratchetParameters, countOf(ratchetParameters), makeRatchet,
-      "ratchet joint with a zero or absurd interval", nullptr },
+      makeRotaryLimit, nullptr },
+    { "ratchet", cpConstraintIsRatchetJoint, ratchetParameters, countOf(ratchetParameters), makeRatchet, nullptr },
     { "rotarySpring", cpConstraintIsDampedRotarySpring, rotarySpringParameters, countOf(rotarySpringParameters),
-      makeRotarySpring, nullptr, nullptr },
+      makeRotarySpring, nullptr },
 };
 
 } // namespace
@@ -231,9 +228,14 @@ bool JointParameter::accepts(cpVect value) const
 
 double JointParameter::kept(double value) const
 {
-    if (bound == Bound::Ratio || bound == Bound::Written)
-        return value;
-    return accepts(value) ? value : 0.0;
+    switch (bound) {
+    case Bound::Magnitude:
+    case Bound::Point: return boundedMagnitude(value);
+    case Bound::Length: return boundedLength(value);
+    case Bound::Ratio: return boundedRatio(value);
+    case Bound::Written: return value;
+    }
+    return value;
 }
 
 const JointParameter* JointKind::parameter(const char* name) const

@@ -17,14 +17,14 @@ struct JointValues
     double numbers[capacity] = {};
     // The parameter's element was in the file.
     bool present[capacity] = {};
-    // The joint was saved outside the space.
+    // The joint was marked as saved outside the space (files of earlier versions).
     bool outside = false;
 };
 
 struct JointParameter
 {
-    // How a value is bounded where it enters: a Magnitude or Length outside its
-    // rule reads as 0, a Ratio outside its rule refuses the joint, a Point reads
+    // How a value is bounded where it enters: a Magnitude, Length or Ratio past
+    // its rule is held at it (a Ratio of 0 refuses the joint), a Point holds
     // each coordinate as a magnitude, Written is only written (solver state).
     enum class Bound { Point, Magnitude, Length, Ratio, Written };
 
@@ -40,7 +40,7 @@ struct JointParameter
     // True when the value passes this parameter's bound.
     bool accepts(double value) const;
     bool accepts(cpVect value) const;
-    // The value as the reader keeps it (0 for one outside a Magnitude or Length bound).
+    // The value as the writer writes it and the reader keeps it: held at its bound.
     double kept(double value) const;
 };
 
@@ -52,8 +52,6 @@ struct JointKind
     int count;
     // Builds the joint between two usable bodies from values that passed accepts().
     cpConstraint* (*make)(cpBody* a, cpBody* b, const JointValues& values);
-    // Why the reader skips a joint whose values fail accepts().
-    const char* refusal;
     // A test over several values (a groove's length); null when there is none.
     bool (*acceptsValues)(const JointValues& values);
 

@@ -77,15 +77,34 @@ inline bool isSaneGroove(cpVect a, cpVect b)
     return isSanePoint(a) && isSanePoint(b) && cpvdist(a, b) >= physicsMinGrooveLength;
 }
 
-// The value as the writer puts it into a file: a value that is no number as 0,
-// a finite one past the bound at the bound, so the reader keeps what is written.
-inline double boundedMagnitude(double v)
+// A value as the writer puts it into a file and the reader takes it from one:
+// a value that is no number as 0, one past its bound at the bound, so that what
+// is written is what is read and a stored value is never lost to its bound.
+inline double boundedValue(double v, double low, double high)
 {
     if (std::isnan(v))
-        return 0;
-    return std::clamp(v, -saneMaxMagnitude, saneMaxMagnitude);
+        return std::clamp(0.0, low, high);
+    return std::clamp(v, low, high);
 }
+inline double boundedMagnitude(double v) { return boundedValue(v, -saneMaxMagnitude, saneMaxMagnitude); }
 inline cpVect boundedPoint(cpVect p) { return cpv(boundedMagnitude(p.x), boundedMagnitude(p.y)); }
+inline double boundedLength(double v) { return boundedValue(v, 0, saneMaxMagnitude); }
+// A finite mass or moment (an infinite one is the file's "INF" and kept apart).
+inline double boundedMass(double m) { return boundedValue(m, saneMinMass, saneMaxMass); }
+inline double boundedElasticity(double e) { return boundedValue(e, 0, physicsMaxElasticity); }
+inline double boundedFriction(double u) { return boundedValue(u, 0, physicsMaxFriction); }
+inline double boundedGravity(double g) { return boundedValue(g, -physicsMaxGravity, physicsMaxGravity); }
+inline double boundedDamping(double d) { return boundedValue(d, 0, 1); }
+inline double boundedErrorBias(double b) { return boundedValue(b, 0, 1); }
+inline int boundedIterations(int n) { return std::clamp(n, 1, physicsMaxIterations); }
+// A ratio keeps its sign and is held to its range of sizes; one of no size
+// (0 or no number) has no sign to keep and stays 0, which no reader takes.
+inline double boundedRatio(double r)
+{
+    if (std::isnan(r) || r == 0)
+        return 0;
+    return std::copysign(std::clamp(std::fabs(r), physicsMinRatio, physicsMaxRatio), r);
+}
 
 // ---------------------------------------------------------------------------
 // What the solver can take of a joint between two bodies.

@@ -36,6 +36,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -329,15 +330,22 @@ Census census()
     for (QGraphicsItem* item : pointableItems()) {
         if (item->type() <= QGraphicsItem::UserType || item->type() == LineItemNodeType)
             continue;
-        // A joint that names no body cannot be written (the file joins two
-        // bodies); the editor says so in its list of what it does not do.
+        // A joint out of the space is not saved (the file cannot say it is
+        // out, and its readers would bind it); Save says how many it left out.
         const auto* joint = dynamic_cast<const ConstraintItem*>(item);
-        if (joint && !joint->hasBodies())
+        if (joint && !(joint->constraint() && cpSpaceContainsConstraint(canvas()->space(), joint->constraint())))
             continue;
         ++c.items[item->type()];
     }
     cpSpace* space = canvas()->space();
-    c.bodies = bodyCount(space);
+    // The moving bodies of the shapes: one out of the simulation is saved as
+    // standing where it is, and reopens in it.
+    std::set<cpBody*> moving;
+    cpSpaceEachShape(space, [](cpShape* shape, void* data) {
+        if (cpBodyGetType(cpShapeGetBody(shape)) == CP_BODY_TYPE_DYNAMIC)
+            static_cast<std::set<cpBody*>*>(data)->insert(cpShapeGetBody(shape));
+    }, &moving);
+    c.bodies = int(moving.size());
     c.shapes = shapeCount(space);
     c.joints = constraintCount(space);
     return c;
@@ -394,12 +402,15 @@ void printFirstDifference(const char* label, const QString& first, const QString
 }
 
 // Saves the window's level in place; false when the save was refused (it
-// says so in the status bar and writes nothing).
+// says so in the status bar and writes nothing). A save that left unbound
+// joints out says so too, and wrote the level.
 bool save()
 {
     g_window->statusBar()->clearMessage();
     g_window->form().saveButton->click();
-    return g_window->statusBar()->currentMessage().isEmpty();
+    const QString message = g_window->statusBar()->currentMessage();
+    return message.isEmpty() || message.endsWith(QLatin1String("was not saved"))
+        || message.endsWith(QLatin1String("were not saved"));
 }
 
 [[noreturn]] void fault(const char* what)

@@ -21,6 +21,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/JointItems.h"
+#include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
@@ -186,8 +187,12 @@ private slots:
     void rescale();
     void colorMappingExport_data();
     void colorMappingExport();
-    void unboundJointReopensUnbound_data();
-    void unboundJointReopensUnbound();
+    void unboundJointsAreNotSaved_data();
+    void unboundJointsAreNotSaved();
+    void markedFilesStillOpen();
+    void valuesPastTheirBoundsAreHeld();
+    void whatCannotBeReadIsCounted_data();
+    void whatCannotBeReadIsCounted();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -988,25 +993,31 @@ void TestLevelCommands::colorMappingExport()
 }
 
 
-// A joint between two circles that were both made static leaves the space and
-// still names both bodies. A file written before such joints were marked holds
-// it as any other joint: the reader finds it cannot be solved.
-void TestLevelCommands::unboundJointReopensUnbound_data()
+// The physics file cannot say that a joint is out of the space, and its readers
+// would bind one: a joint out of the space is not saved, and Save says how
+// many it left out. A body the tick stopped is saved standing where it stopped.
+void TestLevelCommands::unboundJointsAreNotSaved_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("unmarked");
-    QTest::newRow("pin") << int(PinJointItemType) << false;
-    QTest::newRow("pivot") << int(PivotJointItemType) << false;
-    QTest::newRow("rotary spring") << int(RotarySpringJointItemType) << false;
-    QTest::newRow("gear") << int(GearJointItemType) << false;
-    QTest::newRow("pin, file without the mark") << int(PinJointItemType) << true;
-    QTest::newRow("pivot, file without the mark") << int(PivotJointItemType) << true;
+    // "static": both bodies made static; "stopped": a body the tick stopped;
+    // "empty": the joint drawn onto an empty place.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    const QString one = QStringLiteral("1 unbound joint was not saved");
+    QTest::newRow("pin between static bodies") << int(PinJointItemType) << "static" << one;
+    QTest::newRow("pivot between static bodies") << int(PivotJointItemType) << "static" << one;
+    QTest::newRow("rotary spring between static bodies") << int(RotarySpringJointItemType) << "static" << one;
+    QTest::newRow("gear between static bodies") << int(GearJointItemType) << "static" << one;
+    QTest::newRow("pin drawn onto an empty place") << int(PinJointItemType) << "empty" << one;
+    QTest::newRow("pin on a stopped body, and one drawn onto an empty place")
+        << int(PinJointItemType) << "stopped" << QStringLiteral("2 unbound joints were not saved");
 }
 
-void TestLevelCommands::unboundJointReopensUnbound()
+void TestLevelCommands::unboundJointsAreNotSaved()
 {
     QFETCH(int, kind);
-    QFETCH(bool, unmarked);
+    QFETCH(QString, how);
+    QFETCH(QString, message);
     const QString level = m_dir->filePath(QStringLiteral("unbound.kfml"));
     const QString physicsFile = level + QStringLiteral(".phyxml");
     KFLevelEditor window;
@@ -1018,7 +1029,8 @@ void TestLevelCommands::unboundJointReopensUnbound()
 
     CircleShapeItem* a = addCircle(window, QPointF(200, 0));
     CircleShapeItem* b = addCircle(window, QPointF(300, 0));
-    const QPointF from(203, 4), to(296, -2);
+    const QPointF from = how == "empty" ? QPointF(-500, 400) : QPointF(203, 4);
+    const QPointF to = how == "empty" ? QPointF(-400, 400) : QPointF(296, -2);
     ConstraintItem* joint = nullptr;
     switch (kind) {
     case PinJointItemType: joint = addJoint<PinJointItem>(window, from, to); break;
@@ -1026,59 +1038,191 @@ void TestLevelCommands::unboundJointReopensUnbound()
     case RotarySpringJointItemType: joint = addJoint<RotarySpringJointItem>(window, from, to); break;
     default: joint = addJoint<GearJointItem>(window, from, to); break;
     }
-    joint->setMaxForce(750);
-    joint->setErrorBias(0.5f);
-    QVERIFY(cpSpaceContainsConstraint(canvas->space(), joint->constraint()));
-    a->setMass(-1);
-    b->setMass(-1);
+    QCOMPARE(cpSpaceContainsConstraint(canvas->space(), joint->constraint()), how != "empty");
+    cpVect stoppedAt = cpvzero;
+    if (how == "static") {
+        a->setMass(-1);
+        b->setMass(-1);
+    } else if (how == "stopped") {
+        addJoint<PinJointItem>(window, QPointF(-500, 400), QPointF(-400, 400));
+        // A step the engine takes, to a speed past the bound: the tick stops the body.
+        cpBodySetVelocity(cpShapeGetBody(a->cpshape()), cpv(5e11, 0));
+        QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
+        QVERIFY(fireTimers(canvas) > 0);
+        QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
+        QVERIFY(!a->bodyInSpace());
+        stoppedAt = cpBodyGetPosition(cpShapeGetBody(a->cpshape()));
+    }
     QVERIFY(!cpSpaceContainsConstraint(canvas->space(), joint->constraint()));
-    QVERIFY(joint->hasBodies());
-
-    // Every value the property panel shows, as the item publishes it.
-    const auto values = [](QObject* item) {
-        QVariantMap out;
-        const QMetaObject* meta = item->metaObject();
-        for (int i = 0; i < meta->propertyCount(); ++i)
-            if (meta->property(i).isUser())
-                out.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(item));
-        return out;
-    };
-    const QVariantMap before = values(joint);
 
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
     const QByteArray physics = readAll(physicsFile);
-    QCOMPARE(physics.count("<constraint"), 1);
-    if (unmarked) {
-        QString text = QString::fromUtf8(physics);
-        text.replace(QRegularExpression(QStringLiteral("(<constraint [^>]*) rogue=\"1\"")), QStringLiteral("\\1"));
-        QVERIFY(text.toUtf8() != physics);
-        writeText(physicsFile, text.toUtf8());
-    }
+    QVERIFY(!physics.isEmpty());
+    QCOMPARE(physics.count("<constraint"), 0);
+    QVERIFY(!physics.contains("rogue"));
 
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
-    const QList<QGraphicsItem*> joints = itemsOfType(window, kind);
-    QCOMPARE(joints.size(), 1);
-    auto* reopened = dynamic_cast<AbstractLineJointItem*>(joints.first());
-    QVERIFY(reopened);
-    QVERIFY(reopened->hasBodies());
-    QVERIFY(!cpSpaceContainsConstraint(canvas->space(), reopened->constraint()));
-    QCOMPARE(static_cast<QGraphicsLineItem*>(reopened)->pen().color(), kJointUnbound);
-    // The file keeps six digits.
-    const auto near = [](double x, double y) { return x == y || std::fabs(x - y) <= 1e-5 * std::max(std::fabs(x), std::fabs(y)); };
-    const QVariantMap after = values(reopened);
-    QCOMPARE(after.keys(), before.keys());
-    for (const QString& name : before.keys()) {
-        const QVariant x = before.value(name), y = after.value(name);
-        const bool same = x.typeId() == QMetaType::QPointF
-            ? near(x.toPointF().x(), y.toPointF().x()) && near(x.toPointF().y(), y.toPointF().y())
-            : near(x.toDouble(), y.toDouble());
-        QVERIFY2(same, qPrintable(name));
+    QCOMPARE(countOf(window, kind), 0);
+    QCOMPARE(countOf(window, CircleShapeItemType), 2);
+    if (how == "stopped") {
+        // Back in the simulation, standing where the tick stopped it.
+        int stopped = 0;
+        for (QGraphicsItem* item : itemsOfType(window, CircleShapeItemType)) {
+            auto* circle = static_cast<CircleShapeItem*>(item);
+            QVERIFY(circle->bodyInSpace());
+            const cpVect p = cpBodyGetPosition(cpShapeGetBody(circle->cpshape()));
+            if (std::fabs(p.x - stoppedAt.x) <= 1e-3 && std::fabs(p.y - stoppedAt.y) <= 1e-3) {
+                QCOMPARE(circle->velocity(), QPointF(0, 0));
+                ++stopped;
+            }
+        }
+        QCOMPARE(stopped, 1);
+    }
+}
+
+// Files that marked bodies and joints as outside the space still open: such a
+// joint unbound, such a body in the simulation. A joint that cannot be solved
+// between its bodies opens unbound, marked or not.
+void TestLevelCommands::markedFilesStillOpen()
+{
+    const QString level = m_dir->filePath(QStringLiteral("marked.kfml"));
+    const QString physicsFile = level + QStringLiteral(".phyxml");
+    writeText(level, "<view/>");
+    const QByteArray body = "<body_id>%1</body_id><body%2><id>%1</id><mass>1</mass><inertia>100</inertia>"
+                            "<p x=\"%3\" y=\"0\" /><v x=\"0\" y=\"0\" /></body>";
+    const auto circle = [&](int id, const QByteArray& mark, int x) {
+        return "<shape type=\"circle\"><radius>10</radius><id>" + QByteArray::number(id) + "</id>"
+            + QByteArray(body).replace("%1", QByteArray::number(id)).replace("%2", mark).replace("%3", QByteArray::number(x))
+            + "</shape>";
+    };
+    const QByteArray rock = "<shape type=\"circle\"><radius>10</radius><id>5</id><body_id>5</body_id><body><id>5</id>"
+                            "<mass>INF</mass><inertia>INF</inertia><p x=\"-100\" y=\"0\" /></body></shape>";
+    writeText(physicsFile, "<space><iterations>10</iterations><gravity x=\"0\" y=\"-10\" /><damping>1</damping>"
+                               + circle(1, " rogue=\"1\"", 0) + circle(2, "", 100) + rock
+                               + "<constraint type=\"pin\" rogue=\"1\"><anchr1 x=\"0\" y=\"0\" /><anchr2 x=\"0\" y=\"0\" />"
+                                 "<dist>100</dist><id>7</id><body_a_id>1</body_a_id><body_b_id>2</body_b_id></constraint>"
+                                 "<constraint type=\"pin\"><anchr1 x=\"0\" y=\"0\" /><anchr2 x=\"0\" y=\"0\" />"
+                                 "<dist>100</dist><id>8</id><body_a_id>5</body_a_id><body_b_id>0</body_b_id></constraint>"
+                                 "</space>");
+    KFLevelEditor window;
+    window.openFile(level);
+    QCOMPARE(window.currentFileName(), level);
+    EditorView* canvas = window.form().editorView;
+    QCOMPARE(countOf(window, CircleShapeItemType), 3);
+    for (QGraphicsItem* item : itemsOfType(window, CircleShapeItemType)) {
+        auto* shape = static_cast<CircleShapeItem*>(item);
+        QCOMPARE(shape->bodyInSpace(), shape->mass() != INFINITY);
+    }
+    const QList<QGraphicsItem*> pins = itemsOfType(window, PinJointItemType);
+    QCOMPARE(pins.size(), 2);
+    for (QGraphicsItem* item : pins) {
+        auto* pin = dynamic_cast<AbstractLineJointItem*>(item);
+        QVERIFY(!cpSpaceContainsConstraint(canvas->space(), pin->constraint()));
+        QCOMPARE(static_cast<QGraphicsLineItem*>(pin)->pen().color(), kJointUnbound);
     }
 
-    // And a save of what was reopened writes what the first save did.
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(comparable(readAll(physicsFile)), comparable(physics));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 unbound joints were not saved"));
+    const QByteArray saved = readAll(physicsFile);
+    QVERIFY(!saved.contains("rogue"));
+    QCOMPARE(saved.count("<constraint"), 0);
+}
+
+// A value past its bound is held at the bound, as the writer holds it, and the
+// level opens titled: nothing was lost.
+void TestLevelCommands::valuesPastTheirBoundsAreHeld()
+{
+    const QString level = m_dir->filePath(QStringLiteral("bounds.kfml"));
+    const QString physicsFile = level + QStringLiteral(".phyxml");
+    writeText(level, "<view/>");
+    writeText(physicsFile,
+              "<space><iterations>10</iterations><gravity x=\"0\" y=\"-10\" /><damping>1</damping>"
+              "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>10</radius><id>1</id><e>150</e><u>2e4</u>"
+              "<body_id>1</body_id><body><id>1</id><mass>1e16</mass><inertia>100</inertia><p x=\"0\" y=\"0\" /></body></shape>"
+              "<shape type=\"poly\"><verts numVerts=\"3\"><vert x=\"-1e9\" y=\"1\" /><vert x=\"1\" y=\"0\" />"
+              "<vert x=\"0\" y=\"0\" /></verts><offset x=\"-1e9\" y=\"0\" /><id>2</id><e>-3</e>"
+              "<body_id>2</body_id><body><id>2</id><mass>1</mass><inertia>100</inertia><p x=\"0\" y=\"50\" /></body></shape>"
+              "<constraint type=\"gear\"><phase>0</phase><ratio>-1e12</ratio><id>3</id><body_a_id>1</body_a_id>"
+              "<body_b_id>2</body_b_id><maxForce>INF</maxForce><biasCoef>7</biasCoef><maxBias>INF</maxBias></constraint>"
+              "</space>");
+    KFLevelEditor window;
+    window.openFile(level);
+    QCOMPARE(window.currentFileName(), level);
+    const QList<QGraphicsItem*> circles = itemsOfType(window, CircleShapeItemType);
+    const QList<QGraphicsItem*> polygons = itemsOfType(window, PolyShapeItemType);
+    const QList<QGraphicsItem*> gears = itemsOfType(window, GearJointItemType);
+    QCOMPARE(circles.size(), 1);
+    QCOMPARE(polygons.size(), 1);
+    QCOMPARE(gears.size(), 1);
+    cpShape* circle = static_cast<CircleShapeItem*>(circles.first())->cpshape();
+    QCOMPARE(cpShapeGetElasticity(circle), 100.0);
+    QCOMPARE(cpShapeGetFriction(circle), 1e4);
+    QCOMPARE(cpBodyGetMass(cpShapeGetBody(circle)), 1e15);
+    cpShape* polygon = static_cast<PolyShapeItem*>(polygons.first())->cpshape();
+    QCOMPARE(cpShapeGetElasticity(polygon), 0.0);
+    QCOMPARE(polyVerticesClockwise(polygon).front().x, -1e9);
+    cpConstraint* gear = dynamic_cast<ConstraintItem*>(gears.first())->constraint();
+    QCOMPARE(cpGearJointGetRatio(gear), -1e9);
+    QCOMPARE(cpConstraintGetErrorBias(gear), 1.0);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray saved = readAll(physicsFile);
+    for (const QByteArray& text : {QByteArray("<e>100</e>"), QByteArray("<u>10000</u>"), QByteArray("<mass>1e+15</mass>"),
+                                   QByteArray("<ratio>-1e+09</ratio>"),
+                                   // Six digits would fold the polygon's vertices onto each other.
+                                   QByteArray("<vert x=\"-1000000000\" y=\"1\" />")})
+        QVERIFY2(saved.contains(text), text.constData());
+}
+
+// What cannot be held at all is left out, counted, and the level opens
+// untitled with one message saying so, so that Save asks for a name.
+void TestLevelCommands::whatCannotBeReadIsCounted_data()
+{
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<QString>("message");
+    const QByteArray ids = "<id>9</id><body_a_id>1</body_a_id><body_b_id>0</body_b_id>";
+    QTest::newRow("joints and a shape")
+        << "<constraint type=\"spline\">" + ids + "</constraint>"
+               "<constraint type=\"gear\"><ratio>0</ratio>" + ids + "</constraint>"
+               "<constraint type=\"pin\"><id>10</id><body_a_id>1</body_a_id><body_b_id>77</body_b_id></constraint>"
+               "<shape type=\"poly\"><verts numVerts=\"3\"><vert x=\"0\" y=\"0\" /><vert x=\"1\" y=\"0\" />"
+               "<vert x=\"0\" y=\"1\" /></verts><id>4</id><body_id>0</body_id></shape>"
+        << QStringLiteral("3 joints and 1 shape of its physics file");
+    QTest::newRow("a joint without an item")
+        << "<constraint type=\"ratchet\"><ratchet>1</ratchet>" + ids + "</constraint>"
+        << QStringLiteral("1 joint of its physics file");
+    QTest::newRow("shapes of unknown kinds")
+        << QByteArray("<shape type=\"box\"><id>5</id></shape><shape><id>6</id></shape>")
+        << QStringLiteral("2 shapes of its physics file");
+}
+
+void TestLevelCommands::whatCannotBeReadIsCounted()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(QString, message);
+    const QString level = m_dir->filePath(QStringLiteral("lost.kfml"));
+    const QString physicsFile = level + QStringLiteral(".phyxml");
+    writeText(level, "<view/>");
+    const QByteArray physics = "<space><iterations>10</iterations><shape type=\"circle\"><radius>10</radius><id>1</id>"
+                               "<body_id>1</body_id><body><id>1</id><mass>1</mass><inertia>100</inertia></body></shape>"
+        + objects + "</space>";
+    writeText(physicsFile, physics);
+    KFLevelEditor window;
+    window.openFile(level);
+    QVERIFY(window.currentFileName().isEmpty());
+    QCOMPARE(countOf(window, CircleShapeItemType), 1);
+    const QString shown = window.statusBar()->currentMessage();
+    QVERIFY2(shown.contains(message + QStringLiteral(" ") + QDir::toNativeSeparators(physicsFile)
+                            + QStringLiteral(" could not be read")),
+             qPrintable(shown));
+
+    bool asked = false;
+    answerNextDialog<QFileDialog>([](QFileDialog* d) { d->reject(); }, &asked);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QVERIFY(asked);
+    QCOMPARE(readAll(physicsFile), physics);
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestLevelCommands)

@@ -27,6 +27,9 @@ private slots:
     void coefficientsAtTheirBounds_data();
     void coefficientsAtTheirBounds();
     void coefficientsAtTheirBoundsStepFinite();
+    void shortGroovesReopen_data();
+    void shortGroovesReopen();
+    void polygonPastTheBoundIsWrittenAtIt();
 
 private:
     QByteArray path(const char* name) { return dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
@@ -234,12 +237,17 @@ void TestPhysicsReadBack::coefficientsAtTheirBounds_data()
     QTest::addColumn<QByteArray>("element");
     QTest::addColumn<double>("value");
     QTest::addColumn<double>("expected");
+    // A value past its bound is held at it, never zeroed.
     QTest::newRow("elasticity at bound") << QByteArray("e") << 100.0 << 100.0;
-    QTest::newRow("elasticity past") << QByteArray("e") << 1e9 << 0.0;
+    QTest::newRow("elasticity past") << QByteArray("e") << 150.0 << 100.0;
+    QTest::newRow("elasticity negative") << QByteArray("e") << -2.0 << 0.0;
     QTest::newRow("friction at bound") << QByteArray("u") << 1e4 << 1e4;
-    QTest::newRow("friction past") << QByteArray("u") << 1e9 << 0.0;
+    QTest::newRow("friction past") << QByteArray("u") << 2e4 << 1e4;
     QTest::newRow("gravity at bound") << QByteArray("gravity") << -1e6 << -1e6;
-    QTest::newRow("gravity past") << QByteArray("gravity") << 1e9 << 0.0;
+    QTest::newRow("gravity past") << QByteArray("gravity") << 1e9 << 1e6;
+    QTest::newRow("gravity past, negative") << QByteArray("gravity") << -1e300 << -1e6;
+    QTest::newRow("mass past") << QByteArray("mass") << 1e16 << 1e15;
+    QTest::newRow("mass below") << QByteArray("mass") << 1e-12 << 1e-9;
 }
 
 void TestPhysicsReadBack::coefficientsAtTheirBounds()
@@ -249,12 +257,15 @@ void TestPhysicsReadBack::coefficientsAtTheirBounds()
     QFETCH(double, expected);
     const QByteArray number = QByteArray::number(value, 'g', 17);
     const QByteArray gravity = element == "gravity" ? "<gravity x=\"" + number + "\" y=\"" + number + "\" />" : "";
-    const QByteArray coefficient = element == "gravity" ? "" : "<" + element + ">" + number + "</" + element + ">";
+    const QByteArray coefficient = element == "gravity" || element == "mass"
+        ? QByteArray()
+        : "<" + element + ">" + number + "</" + element + ">";
+    const QByteArray mass = element == "mass" ? number : QByteArray("1");
     const QByteArray p = path("coefficients.phyxml");
     QVERIFY(writeAll(QString::fromLocal8Bit(p),
                      "<space><iterations>10</iterations>" + gravity
                          + "<shape type=\"circle\"><radius>5</radius><id>1</id>" + coefficient
-                         + "<body_id>2</body_id><body><mass>1</mass><inertia>1</inertia></body></shape></space>"));
+                         + "<body_id>2</body_id><body><mass>" + mass + "</mass><inertia>1</inertia></body></shape></space>"));
     cpSpace* s = cpSpaceNew();
     cpSpaceSetGravity(s, cpvzero);
     cpSpaceSerializer().load(s, p.constData());
@@ -263,6 +274,8 @@ void TestPhysicsReadBack::coefficientsAtTheirBounds()
     if (element == "gravity") {
         QCOMPARE(cpSpaceGetGravity(s).x, expected);
         QCOMPARE(cpSpaceGetGravity(s).y, expected);
+    } else if (element == "mass") {
+        QCOMPARE(cpBodyGetMass(cpShapeGetBody(shapes[0])), expected);
     } else if (element == "e") {
         QCOMPARE(cpShapeGetElasticity(shapes[0]), expected);
     } else {
@@ -298,6 +311,67 @@ void TestPhysicsReadBack::coefficientsAtTheirBoundsStepFinite()
         QVERIFY2(allBodiesFinite(s), qPrintable(QStringLiteral("step %1").arg(i)));
     }
     freeSpaceAndContents(s);
+}
+
+// The rule book keeps a groove of 1e-9 or longer; far from the origin six
+// digits put both ends of such a groove on one point, which the reader refuses.
+// Such a groove is written with the digits it needs; an ordinary one keeps its text.
+void TestPhysicsReadBack::shortGroovesReopen_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("ordinary") << 12.3456789 << 40.0 << QByteArray("<grv_a x=\"12.3457\" y=\"3\" />");
+    QTest::newRow("2e-9 long, near the origin") << 0.0 << 2e-9 << QByteArray();
+    QTest::newRow("2e-9 long, at 1000") << 1000.0 << 2e-9 << QByteArray();
+    QTest::newRow("1e-6 long, at 1e6") << 1e6 << 1e-6 << QByteArray();
+}
+
+void TestPhysicsReadBack::shortGroovesReopen()
+{
+    QFETCH(double, x);
+    QFETCH(double, length);
+    QFETCH(QByteArray, text);
+    cpSpace* s = cpSpaceNew();
+    cpBody* body = addBody(s, cpv(0, 0));
+    const cpVect a = cpv(x, 3);
+    const cpVect b = cpv(x + length, 3);
+    QVERIFY(isSaneGroove(a, b));
+    cpSpaceAddConstraint(s, cpGrooveJointNew(cpSpaceGetStaticBody(s), body, a, b, cpvzero));
+    const QByteArray p = path("groove.phyxml");
+    QVERIFY(cpSpaceSerializer().save(s, p.constData()));
+    if (!text.isEmpty())
+        QVERIFY(readAll(QString::fromLocal8Bit(p)).contains(text));
+
+    cpSpace* loaded = roundTrip(s, "groove.phyxml");
+    QVERIFY(loaded);
+    const std::vector<cpConstraint*> joints = constraintsOf(loaded);
+    QCOMPARE(joints.size(), size_t(1));
+    QVERIFY(cpConstraintIsGrooveJoint(joints[0]));
+    if (text.isEmpty()) {
+        QCOMPARE(cpGrooveJointGetGrooveA(joints[0]).x, a.x);
+        QCOMPARE(cpGrooveJointGetGrooveB(joints[0]).x, b.x);
+    }
+    freeSpaceAndContents(loaded);
+}
+
+// A polygon the engine holds past the bound is written at the bound, as the
+// reader holds it, with the digits that keep it a polygon.
+void TestPhysicsReadBack::polygonPastTheBoundIsWrittenAtIt()
+{
+    cpSpace* s = cpSpaceNew();
+    cpBody* body = cpSpaceAddBody(s, cpBodyNew(1, 100));
+    const cpVect box[] = { cpv(-1e9 - 50, 5), cpv(-1e9 + 5, 5), cpv(-1e9 + 5, -5), cpv(-1e9 - 50, -5) };
+    cpSpaceAddShape(s, newClockwisePolyShape(body, 4, box));
+    cpSpace* loaded = roundTrip(s, "far.phyxml");
+    QVERIFY(loaded);
+    const std::vector<cpShape*> shapes = shapesOf(loaded);
+    QCOMPARE(shapes.size(), size_t(1));
+    const std::vector<cpVect> verts = polyVerticesClockwise(shapes[0]);
+    QCOMPARE(verts.size(), size_t(4));
+    QCOMPARE(verts[0].x, -saneMaxMagnitude);
+    QCOMPARE(verts[1].x, -1e9 + 5);
+    freeSpaceAndContents(loaded);
 }
 
 QTEST_GUILESS_MAIN(TestPhysicsReadBack)

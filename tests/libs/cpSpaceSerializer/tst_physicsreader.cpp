@@ -29,6 +29,8 @@ private slots:
     void springValues_data();
     void springValues();
     void bodiesOutsideTheSpace();
+    void leftOutObjectsAreCounted_data();
+    void leftOutObjectsAreCounted();
 
 private:
     QByteArray path(const char* name) { return dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
@@ -95,6 +97,10 @@ void TestPhysicsReader::delegateOrderAndRefusal()
     // Body 22 lost its only shape: it is taken out again rather than left ownerless.
     QCOMPARE(bodyCount(s), 1);
     QCOMPARE(constraintCount(s), 2);
+    // The delegate's own refusals are not counted as unread; the joints they
+    // left without a body, and those of no known kind or on one body, are.
+    QCOMPARE(serializer.lastLoadSkippedShapes(), 0);
+    QCOMPARE(serializer.lastLoadSkippedJoints(), 4);
 
     std::map<long long, cpShape*>& shapes = serializer.shapeMap();
     QCOMPARE(shapes.size(), size_t(4));
@@ -205,16 +211,17 @@ void TestPhysicsReader::badFileLoadsAndSteps_data()
     QTest::addColumn<int>("constraints");
 
     const QList<QPointF> square = { { -1, 1 }, { 1, 1 }, { 1, -1 }, { -1, -1 } };
-    QTest::newRow("mass nan") << space(circle(1, body(2, "nan"))) << 0 << 0 << 0;
-    QTest::newRow("mass zero") << space(circle(1, body(2, "0"))) << 0 << 0 << 0;
-    QTest::newRow("mass negative") << space(circle(1, body(2, "-5"))) << 0 << 0 << 0;
-    QTest::newRow("mass tiny") << space(circle(1, body(2, "1e-300"))) << 0 << 0 << 0;
-    QTest::newRow("mass huge") << space(circle(1, body(2, "1e300"))) << 0 << 0 << 0;
-    QTest::newRow("mass overflow") << space(circle(1, body(2, "1e999"))) << 0 << 0 << 0;
-    QTest::newRow("mass missing") << space(circle(1, "<body_id>2</body_id><body><id>2</id></body>")) << 0 << 0 << 0;
-    QTest::newRow("moment zero") << space(circle(1, body(2, "1", "0"))) << 0 << 0 << 0;
-    QTest::newRow("moment negative") << space(circle(1, body(2, "1", "-1"))) << 0 << 0 << 0;
-    QTest::newRow("moment nan") << space(circle(1, body(2, "1", "nan"))) << 0 << 0 << 0;
+    // A mass or moment past its bound is held at it: the body is kept.
+    QTest::newRow("mass nan") << space(circle(1, body(2, "nan"))) << 1 << 1 << 0;
+    QTest::newRow("mass zero") << space(circle(1, body(2, "0"))) << 1 << 1 << 0;
+    QTest::newRow("mass negative") << space(circle(1, body(2, "-5"))) << 1 << 1 << 0;
+    QTest::newRow("mass tiny") << space(circle(1, body(2, "1e-300"))) << 1 << 1 << 0;
+    QTest::newRow("mass huge") << space(circle(1, body(2, "1e300"))) << 1 << 1 << 0;
+    QTest::newRow("mass overflow") << space(circle(1, body(2, "1e999"))) << 1 << 1 << 0;
+    QTest::newRow("mass missing") << space(circle(1, "<body_id>2</body_id><body><id>2</id></body>")) << 1 << 1 << 0;
+    QTest::newRow("moment zero") << space(circle(1, body(2, "1", "0"))) << 1 << 1 << 0;
+    QTest::newRow("moment negative") << space(circle(1, body(2, "1", "-1"))) << 1 << 1 << 0;
+    QTest::newRow("moment nan") << space(circle(1, body(2, "1", "nan"))) << 1 << 1 << 0;
     QTest::newRow("moment INF") << space(circle(1, body(2, "1", "INF"))) << 1 << 1 << 0;
     QTest::newRow("mass INF") << space(circle(1, body(2, "INF", "INF"))) << 1 << 0 << 0;
     QTest::newRow("state garbage")
@@ -261,7 +268,7 @@ void TestPhysicsReader::badFileLoadsAndSteps_data()
     const QByteArray infBody = circle(3, body(4, "INF", "INF"));
     const QByteArray spinless = circle(5, body(6, "1", "INF"));
     QTest::newRow("joint unknown body") << space(dynamicBody + joint("pin", 2, 77)) << 1 << 1 << 0;
-    QTest::newRow("joint refused body") << space(circle(1, body(2, "0")) + joint("pivot", 2, 0)) << 0 << 0 << 0;
+    QTest::newRow("joint on a body of mass 0") << space(circle(1, body(2, "0")) + joint("pivot", 2, 0)) << 1 << 1 << 1;
     QTest::newRow("joint two static") << space(infBody + joint("pin", 0, 4) + joint("pivot", 4, 4)) << 1 << 0 << 0;
     QTest::newRow("rotary joints without moment")
         << space(spinless + infBody + joint("gear", 6, 0, "<ratio>1</ratio>") + joint("motor", 0, 6)
@@ -355,9 +362,10 @@ void TestPhysicsReader::spaceDamping_data()
     QTest::addColumn<double>("expected");
     QTest::newRow("kept") << QByteArray("0.5") << 0.5;
     QTest::newRow("one") << QByteArray("1") << 1.0;
-    // Typed as a percentage: every step would speed the bodies up until Chipmunk aborts.
-    QTest::newRow("above one") << QByteArray("98") << 0.75;
-    QTest::newRow("negative") << QByteArray("-0.5") << 0.75;
+    // Typed as a percentage: every step would speed the bodies up until Chipmunk
+    // aborts. Held at the bound, as the writer holds it.
+    QTest::newRow("above one") << QByteArray("98") << 1.0;
+    QTest::newRow("negative") << QByteArray("-0.5") << 0.0;
 }
 
 void TestPhysicsReader::spaceDamping()
@@ -435,8 +443,9 @@ void TestPhysicsReader::guardedValues()
     cpSpaceSerializer serializer;
     serializer.load(s, p.constData());
 
-    QCOMPARE(cpSpaceGetIterations(s), 9);
-    QCOMPARE(cpSpaceGetDamping(s), 0.75);
+    // Values past their bounds are held at them; text that is no number reads as 0.
+    QCOMPARE(cpSpaceGetIterations(s), physicsMaxIterations);
+    QCOMPARE(cpSpaceGetDamping(s), 1.0);
     QCOMPARE(cpSpaceGetGravity(s).x, 1.0);
     QCOMPARE(cpSpaceGetGravity(s).y, 0.0);
 
@@ -444,7 +453,7 @@ void TestPhysicsReader::guardedValues()
     QVERIFY(b);
     QCOMPARE(cpBodyGetPosition(b).x, 0.0);
     QCOMPARE(cpBodyGetPosition(b).y, 7.0);
-    QCOMPARE(cpBodyGetAngle(b), 0.0);
+    QCOMPARE(cpBodyGetAngle(b), saneMaxMagnitude);
     QCOMPARE(cpBodyGetAngularVelocity(b), 0.0);
     cpShape* shape = shapesOf(s).front();
     QCOMPARE(cpShapeGetElasticity(shape), 0.0);
@@ -460,9 +469,7 @@ void TestPhysicsReader::guardedValues()
     QCOMPARE(cpPinJointGetDist(pin), 12.0);
     QVERIFY(std::isinf(cpConstraintGetMaxForce(pin)));
     QVERIFY(std::isinf(cpConstraintGetMaxBias(pin)));
-    cpConstraint* fresh = cpPivotJointNew(cpSpaceGetStaticBody(s), b, cpvzero);
-    QCOMPARE(cpConstraintGetErrorBias(pin), cpConstraintGetErrorBias(fresh)); // the default
-    cpConstraintFree(fresh);
+    QCOMPARE(cpConstraintGetErrorBias(pin), 1.0);
     // A missing body id is the static body; missing limits read as 0.
     QCOMPARE(cpConstraintGetBodyB(slide), cpSpaceGetStaticBody(s));
     QCOMPARE(cpConstraintGetMaxForce(slide), 0.0);
@@ -476,8 +483,9 @@ void TestPhysicsReader::guardedValues()
 void TestPhysicsReader::bodiesOutsideTheSpace()
 {
     // Shapes without a body element get a static body each, kept outside the
-    // space; a rogue body is built but not added; an INF body is kinematic, as
-    // the editor makes a body of infinite mass, and stays out of the space.
+    // space; a body an earlier version marked "rogue" is simulated, as the
+    // file's readers do; an INF body is kinematic, as the editor makes a body
+    // of infinite mass, and stays out of the space.
     const QByteArray p = path("outside.phyxml");
     QVERIFY(writeAll(QString::fromLocal8Bit(p),
                      space(circle(1, "<body_id>50</body_id>") + circle(2, "<body_id>50</body_id>")
@@ -491,7 +499,7 @@ void TestPhysicsReader::bodiesOutsideTheSpace()
     serializer.load(s, p.constData());
     std::map<long long, cpShape*>& m = serializer.shapeMap();
     QCOMPARE(shapeCount(s), 5);
-    QCOMPARE(bodyCount(s), 0);
+    QCOMPARE(bodyCount(s), 1);
     QCOMPARE(constraintCount(s), 1);
     cpBody* first = cpShapeGetBody(m.at(1));
     QVERIFY(first != cpShapeGetBody(m.at(2)));
@@ -500,18 +508,69 @@ void TestPhysicsReader::bodiesOutsideTheSpace()
     cpBody* rogue = cpShapeGetBody(m.at(3));
     QCOMPARE(cpBodyGetType(rogue), CP_BODY_TYPE_DYNAMIC);
     QCOMPARE(cpBodyGetMass(rogue), 4.0);
-    QVERIFY(!cpSpaceContainsBody(s, rogue));
+    QVERIFY(cpSpaceContainsBody(s, rogue));
     cpBody* rock = cpShapeGetBody(m.at(4));
     QCOMPARE(cpShapeGetBody(m.at(5)), rock);
     QCOMPARE(cpBodyGetType(rock), CP_BODY_TYPE_KINEMATIC);
     QVERIFY(!cpSpaceContainsBody(s, rock));
     QCOMPARE(cpBodyGetPosition(rock).x, -8.0);
 
-    // Written again: the rogue and static bodies come back marked rogue.
+    // Written again, nothing is marked: the file cannot say that a body is
+    // out of the simulation.
     const QByteArray again = path("outside2.phyxml");
     QVERIFY(cpSpaceSerializer().save(s, again.constData()));
-    QCOMPARE(readAll(QString::fromLocal8Bit(again)).count("<body rogue=\"1\">"), 4);
+    const QByteArray text = readAll(QString::fromLocal8Bit(again));
+    QCOMPARE(text.count("<body>"), 4);
+    QVERIFY(!text.contains("rogue"));
 
+    for (int i = 0; i < 10; ++i)
+        cpSpaceStep(s, 1.0 / 30);
+    freeSpaceAndContents(s);
+}
+
+// What cannot be held at all is left out and counted, so that the owner can
+// say so; what is only past a bound is held at it and not counted.
+void TestPhysicsReader::leftOutObjectsAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<int>("shapes");
+    QTest::addColumn<int>("joints");
+    QTest::newRow("values past their bounds")
+        << QByteArray(circle(5, body(6, "1e16", "-1"), "<e>150</e><u>2e4</u>") + joint("gear", 2, 0, "<ratio>1e12</ratio>")
+                      + joint("spring", 2, 0, "<stiffness>-5</stiffness><restLength>1e300</restLength>"))
+        << 0 << 0;
+    QTest::newRow("polygons not convex or clockwise")
+        << poly(5, 4, { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } }, body(6)) + poly(7, 2, { { 0, 0 }, { 1, 1 } }, body(8))
+        << 2 << 0;
+    QTest::newRow("shapes of no known kind") << QByteArray("<shape type=\"box\"><id>5</id></shape><shape />") << 2 << 0;
+    QTest::newRow("joints of no known kind") << joint("spline", 2, 0) + "<constraint><id>8</id></constraint>" << 0 << 2;
+    QTest::newRow("joint on a body not in the file") << joint("pin", 2, 77) << 0 << 1;
+    QTest::newRow("joint on one body twice") << joint("pin", 2, 2) << 0 << 1;
+    QTest::newRow("joint on a body whose only shape was left out")
+        << poly(5, 2, { { 0, 0 }, { 1, 1 } }, body(6)) + joint("pin", 2, 6) << 1 << 1;
+    QTest::newRow("gear of ratio 0, ratchet of interval 0")
+        << joint("gear", 2, 0, "<ratio>0</ratio>") + joint("ratchet", 4, 0, "<ratchet>0</ratchet>") << 0 << 2;
+    QTest::newRow("groove without length")
+        << joint("groove", 2, 0, "<grv_a x=\"1\" y=\"1\" /><grv_b x=\"1\" y=\"1\" />") << 0 << 1;
+    // Without the serializer's delegate to hold it, a joint that cannot be solved is freed.
+    QTest::newRow("joint between two bodies that cannot move")
+        << circle(5, body(6, "INF", "INF")) + joint("pin", 6, 0) << 0 << 1;
+}
+
+void TestPhysicsReader::leftOutObjectsAreCounted()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(int, shapes);
+    QFETCH(int, joints);
+    const QByteArray p = path("counted.phyxml");
+    QVERIFY(writeAll(QString::fromLocal8Bit(p),
+                     space(circle(1, body(2)) + poly(3, 4, { { -1, 1 }, { 1, 1 }, { 1, -1 }, { -1, -1 } }, body(4))
+                           + objects)));
+    cpSpaceSerializer serializer;
+    cpSpace* s = serializer.load(p.constData());
+    QCOMPARE(serializer.lastLoadSkippedShapes(), shapes);
+    QCOMPARE(serializer.lastLoadSkippedJoints(), joints);
+    QVERIFY(shapeCount(s) >= 2);
     for (int i = 0; i < 10; ++i)
         cpSpaceStep(s, 1.0 / 30);
     freeSpaceAndContents(s);
