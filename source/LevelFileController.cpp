@@ -131,10 +131,11 @@ void LevelFileController::openFile(QString path)
         }
         if (!notice.isEmpty())
             said << notice;
-        if (said.isEmpty())
-            emit statusMessage(QString());
+        const QString message = said.join(QStringLiteral(". "));
+        if (!untitled.isEmpty() || !notice.isEmpty())
+            reportFailure(message);
         else
-            reportFailure(said.join(QStringLiteral(". ")));
+            emit statusMessage(message);
     }
     emit openFinished();
 }
