@@ -9,6 +9,8 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QUndoStack>
 
 #include "Actions/ActionModel.h"
@@ -73,6 +75,10 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     canvas->setLevelEditor(this);
     canvas->setContext(&m_context);
     canvas->setStatusBar(statusBar());
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (!m_showingTip)
+            m_message = message;
+    });
 
     auto* groupModel = new GroupModel(canvas->groupMap(), m_ui->groupView);
     m_ui->groupView->setModel(groupModel);
@@ -227,6 +233,20 @@ void KFLevelEditor::setUpToolAction(QAction* action, const QString& statusTip, A
 void KFLevelEditor::showStatus(const QString& message)
 {
     statusBar()->showMessage(message);
+}
+
+// Qt shows a status tip in place of the last message and clears it when the
+// pointer leaves the tip's widget, so a failure would be gone at the first
+// hover over a tool bar; the message comes back instead.
+bool KFLevelEditor::event(QEvent* event)
+{
+    if (event->type() != QEvent::StatusTip)
+        return QMainWindow::event(event);
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    m_showingTip = true;
+    statusBar()->showMessage(tip.isEmpty() ? m_message : tip);
+    m_showingTip = false;
+    return true;
 }
 
 void KFLevelEditor::closeEvent(QCloseEvent* event)

@@ -66,6 +66,7 @@ public slots:
     void sceneStructureChanged();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -117,6 +118,10 @@ private:
     bool m_selectionOutdated = false;
     bool m_historyOutdated = false;
     bool m_panelUpdatePosted = false;
+    // The status bar's last message, which a status tip covers only while the
+    // pointer is on its widget; set while the tip itself is being shown.
+    QString m_message;
+    bool m_showingTip = false;
     // The tools of the tool-bar actions, which carry them as plain pointers.
     std::vector<std::unique_ptr<AbstractItemTool>> m_tools;
 };

@@ -107,17 +107,33 @@ void LevelFileController::openFile(QString path)
 
     QString error;
     QString untitled;
-    if (!readLevel(m_canvas, m_context, path, &error, &untitled)) {
+    QString notice;
+    bool created = false;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!readLevel(m_canvas, m_context, path, &error, &untitled, &notice, &created)) {
         // Whatever was read is dropped, and the level stays untitled so that the
         // next Save asks for a name instead of writing over the unreadable file.
         clearLevel();
         m_fileName.clear();
-        reportFailure(tr("Could not open %1: %2").arg(QDir::toNativeSeparators(path), error));
-    } else if (!untitled.isEmpty()) {
-        // What the level file held stays; untitled, a Save cannot replace the
-        // physics file with one that lacks its shapes.
-        m_fileName.clear();
-        reportFailure(tr("Opened %1 untitled: %2").arg(QDir::toNativeSeparators(path), untitled));
+        reportFailure(tr("Could not open %1: %2").arg(shown, error));
+    } else {
+        // One message, which also replaces what an earlier command said.
+        QStringList said;
+        if (!untitled.isEmpty()) {
+            // What the level file held stays; untitled, a Save cannot replace the
+            // physics file with one that lacks its shapes.
+            m_fileName.clear();
+            said << tr("Opened %1 untitled: %2").arg(shown, untitled);
+        } else if (created) {
+            said << tr("%1 does not exist yet; Save creates it").arg(shown);
+        }
+        if (!notice.isEmpty())
+            said << notice;
+        const QString message = said.join(QStringLiteral(". "));
+        if (!untitled.isEmpty() || !notice.isEmpty())
+            reportFailure(message);
+        else
+            emit statusMessage(message);
     }
     emit openFinished();
 }
@@ -138,10 +154,11 @@ bool LevelFileController::writeLevel()
     IOTransformer transformer(QFile::encodeName(m_fileName).toStdString(), m_context, &serializer);
     transformer.write(*m_canvas);
     if (!transformer.save(m_canvas->space())) {
-        reportFailure(tr("Could not save %1 (%2); the file on disk is unchanged")
-                          .arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
+        reportFailure(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
         return false;
     }
+    // What an earlier command said may name another file.
+    emit statusMessage(QString());
     if (const int unbound = unboundJoints(m_canvas))
         emit statusMessage(unbound == 1 ? tr("1 unbound joint was not saved")
                                         : tr("%1 unbound joints were not saved").arg(unbound));

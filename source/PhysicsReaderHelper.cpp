@@ -144,7 +144,7 @@ bool PhysicsReaderHelper::holdsOutside(cpConstraint*, long long)
 }
 
 bool readLevel(EditorView* view, EditorContext* context, const QString& path, QString* error,
-               QString* untitled)
+               QString* untitled, QString* notice, bool* created)
 {
     PhysicsReaderHelper helper(view);
     cpSpaceSerializer serializer(&helper);
@@ -152,15 +152,19 @@ bool readLevel(EditorView* view, EditorContext* context, const QString& path, QS
     const QString physicsName = QDir::toNativeSeparators(path + QStringLiteral(".phyxml"));
     QString reason;
     try {
-        if (!transformer.load(view->space()))
-            reason = transformer.errorString();
-        else if (transformer.rootName() != view->key() && !(transformer.rootName().empty() && transformer.loadedEmptyFile()))
+        // A level file that is not there yet opens as an empty level (with
+        // the physics file beside it, when there is one), which Save creates.
+        if (!transformer.load(view->space())) {
+            if (!transformer.levelFileMissing())
+                reason = transformer.errorString();
+        } else if (transformer.rootName() != view->key() && !(transformer.rootName().empty() && transformer.loadedEmptyFile())) {
             reason = transformer.rootName().empty()
                 ? QStringLiteral("the file holds no level")
                 : QStringLiteral("the file is not a level (its root element is \"%1\", not \"%2\")")
                       .arg(decodeText(transformer.rootName()), decodeText(view->key()));
-        else
+        } else {
             transformer.read(*view);
+        }
     } catch (const std::exception& e) {
         reason = QStringLiteral("the file is not a well-formed level (%1)").arg(QString::fromLocal8Bit(e.what()));
     }
@@ -174,7 +178,8 @@ bool readLevel(EditorView* view, EditorContext* context, const QString& path, QS
         if (serializer.lastLoadFailed())
             *untitled = QStringLiteral("its physics file %1 could not be read (%2)")
                             .arg(physicsName, decodeText(serializer.lastLoadError()));
-        else if (!transformer.physicsMatches())
+        // Without a level file the physics file is all there is of the pair.
+        else if (!transformer.levelFileMissing() && !transformer.physicsMatches())
             *untitled = QStringLiteral("its physics file %1 was not saved with it (a save was cut short)")
                             .arg(physicsName);
         else if (const QString what = leftOut(serializer.lastLoadSkippedJoints() + helper.refusedJoints(),
@@ -182,6 +187,10 @@ bool readLevel(EditorView* view, EditorContext* context, const QString& path, QS
                  !what.isEmpty())
             *untitled = QStringLiteral("%1 of its physics file %2 could not be read").arg(what, physicsName);
     }
+    if (notice)
+        *notice = transformer.unshownFilesMessage();
+    if (created)
+        *created = transformer.levelFileMissing();
     cpSpaceEachConstraint(view->space(), colorEachConstraint, nullptr);
     cpSpaceReindexStatic(view->space());
     return true;

@@ -96,9 +96,10 @@ std::string resolvedTarget(const std::string& path)
     return target;
 }
 
-std::string reason(const std::string& what, const std::string& path)
+// Says why without the file's name: the caller names the file once.
+std::string reason(const std::string& what)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + ": " + std::strerror(errno);
 }
 
 // The new file keeps the previous file's permissions, or gets the usual ones.
@@ -119,18 +120,18 @@ bool writeTemporary(Pending& file, const AtomicSave::Writer& writer, std::string
     bool folder = false;
     const mode_t mode = modeFor(file.target, &file.existed, &folder);
     if (folder) {
-        *error = "A folder is in the place of " + file.target;
+        *error = "a folder is in its place";
         return false;
     }
     // A file the user made read-only stays as it is, as an in-place write would.
     if (file.existed && access(file.target.c_str(), W_OK) != 0) {
-        *error = reason("Cannot write", file.target);
+        *error = reason("it cannot be written");
         return false;
     }
     std::string tmp = file.target + kTemporaryInfix + std::string(kTemporaryTail, 'X');
     const int fd = mkstemp(&tmp[0]);
     if (fd < 0) {
-        *error = reason("Cannot create a file beside", file.target);
+        *error = reason("no file can be made beside it");
         return false;
     }
     file.temporary = tmp;
@@ -140,7 +141,7 @@ bool writeTemporary(Pending& file, const AtomicSave::Writer& writer, std::string
     fchmod(fd, mode);
     std::FILE* out = fdopen(fd, "w");
     if (!out) {
-        *error = reason("Cannot write", file.target);
+        *error = reason("it cannot be written");
         close(fd);
         return false;
     }
@@ -149,7 +150,7 @@ bool writeTemporary(Pending& file, const AtomicSave::Writer& writer, std::string
     ok = ok && fsync(fileno(out)) == 0;
     ok = (std::fclose(out) == 0) && ok;
     if (!ok)
-        *error = reason("Cannot write", file.target);
+        *error = reason("it cannot be written");
     return ok;
 }
 
@@ -168,7 +169,7 @@ bool keepPrevious(Pending& file, std::string* error)
         if (errno != EEXIST)
             break;
     }
-    *error = reason("Cannot keep the previous version of", file.target);
+    *error = reason("its previous version cannot be kept");
     return false;
 }
 
@@ -189,25 +190,32 @@ void AtomicSave::add(const std::string& path, const std::string& content)
 bool AtomicSave::commit()
 {
     m_error.clear();
+    m_failedPath.clear();
     std::vector<Pending> files(m_entries.size());
     bool ok = true;
     for (size_t i = 0; ok && i < m_entries.size(); ++i) {
         if (m_entries[i].path.empty()) {
-            m_error = "No file name given";
+            m_error = "no file name given";
             ok = false;
             break;
         }
         files[i].target = resolvedTarget(m_entries[i].path);
         removeLeftovers(files[i].target);
         ok = writeTemporary(files[i], m_entries[i].writer, &m_error);
+        if (!ok)
+            m_failedPath = m_entries[i].path;
     }
     // With several files, each previous one keeps a second name until all are replaced.
-    for (size_t i = 0; ok && files.size() > 1 && i < files.size(); ++i)
+    for (size_t i = 0; ok && files.size() > 1 && i < files.size(); ++i) {
         ok = keepPrevious(files[i], &m_error);
+        if (!ok)
+            m_failedPath = m_entries[i].path;
+    }
     for (size_t i = 0; ok && i < files.size(); ++i) {
         files[i].replaced = std::rename(files[i].temporary.c_str(), files[i].target.c_str()) == 0;
         if (!files[i].replaced) {
-            m_error = reason("Cannot replace", files[i].target);
+            m_error = reason("it cannot be replaced");
+            m_failedPath = m_entries[i].path;
             ok = false;
         }
     }

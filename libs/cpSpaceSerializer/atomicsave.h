@@ -29,8 +29,11 @@ public:
     // Temporary files and previous versions that killed saves of the same
     // targets left beside them are removed first.
     bool commit();
-    // Empty after a successful commit.
+    // Why the commit failed, without the file's name (failedPath() gives it,
+    // as it was added), so that a message names the file once. Both are empty
+    // after a successful commit.
     const std::string& errorString() const { return m_error; }
+    const std::string& failedPath() const { return m_failedPath; }
 
 private:
     struct Entry
@@ -40,6 +43,7 @@ private:
     };
     std::vector<Entry> m_entries;
     std::string m_error;
+    std::string m_failedPath;
 };
 
 #endif // ATOMICSAVE_H

@@ -10,6 +10,10 @@
 #include <rapidxml/rapidxml_print.hpp>
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
@@ -234,7 +238,7 @@ bool IOTransformer::save(cpSpace* space)
         }
         files.add(m_fileName, text);
     } catch (const std::exception& e) {
-        m_errorString = QStringLiteral("Could not write level file %1: %2").arg(decodeText(m_fileName), decodeText(e.what()));
+        m_errorString = decodeText(e.what());
         qWarning("%s", qPrintable(m_errorString));
         return false;
     }
@@ -244,12 +248,14 @@ bool IOTransformer::save(cpSpace* space)
     if (m_serializer)
         m_serializer->setSaveMark(std::string());
     if (m_serializer && space && !physicsAdded) {
-        m_errorString = QStringLiteral("Could not write physics file %1").arg(decodeText(physicsFileName()));
+        m_errorString = QStringLiteral("its physics file %1 could not be written").arg(decodeText(physicsFileName()));
         qWarning("%s", qPrintable(m_errorString));
         return false;
     }
     if (!files.commit()) {
-        m_errorString = QStringLiteral("Could not save %1: %2").arg(decodeText(m_fileName), decodeText(files.errorString()));
+        m_errorString = decodeText(files.errorString());
+        if (files.failedPath() == physicsFileName())
+            m_errorString = QStringLiteral("its physics file %1: %2").arg(decodeText(physicsFileName()), m_errorString);
         qWarning("%s", qPrintable(m_errorString));
         return false;
     }
@@ -265,11 +271,14 @@ bool IOTransformer::load(cpSpace* space)
     m_levelMark.clear();
     m_physicsMark.clear();
     m_physicsLoaded = false;
+    m_unshown.clear();
+    m_unshownNames.clear();
 
     auto buffer = std::make_unique<std::string>();
     const FileRead read = readRegularFile(m_fileName, *buffer);
     if (!read.ok())
         m_errorString = decodeText(read.error);
+    m_levelMissing = read.status == FileRead::Missing;
     buffer->push_back('\0');
     // The parsed document points into the buffer, so it lives as long as we do.
     m_buffer = std::move(buffer);
@@ -323,4 +332,53 @@ std::string IOTransformer::rootName() const
         if (node->type() == rapidxml::node_element)
             return std::string(node->name(), node->name_size());
     return std::string();
+}
+
+QString IOTransformer::findFile(const QString& name) const
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(name) || m_fileName.empty())
+        return name;
+    const QString beside = QFileInfo(QFile::decodeName(m_fileName.c_str())).absoluteDir().filePath(name);
+    return QFileInfo::exists(beside) ? beside : name;
+}
+
+void IOTransformer::noteUnshownFile(FileKind kind, const QString& name, bool missing, const QString& reason)
+{
+    // A level may name many files, and many sprites one file.
+    const QString noted = QString::number(int(kind)) + QLatin1Char(':') + name;
+    if (m_unshownNames.contains(noted))
+        return;
+    m_unshownNames.insert(noted);
+    m_unshown.push_back({kind, name, missing, reason});
+}
+
+QString IOTransformer::unshownFilesMessage() const
+{
+    if (m_unshown.empty())
+        return QString();
+    int images = 0;
+    int sheets = 0;
+    int missing = 0;
+    for (const UnshownFile& file : m_unshown) {
+        (file.kind == FileKind::Image ? images : sheets) += 1;
+        missing += file.missing ? 1 : 0;
+    }
+    const int all = int(m_unshown.size());
+    const QString why = missing == all ? QStringLiteral("found")
+        : missing == 0                 ? QStringLiteral("read")
+                                       : QStringLiteral("found or read");
+    auto count = [](int n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    QStringList what;
+    if (images > 0)
+        what << count(images, "image", "images");
+    if (sheets > 0)
+        what << count(sheets, "sprite sheet", "sprite sheets");
+    const UnshownFile& first = m_unshown.front();
+    QString message = QStringLiteral("%1 could not be %2; the first: %3")
+                          .arg(what.join(QStringLiteral(" and ")), why, first.name);
+    if (!first.missing && !first.reason.isEmpty())
+        message += QStringLiteral(" (%1)").arg(first.reason);
+    return message;
 }

@@ -3,6 +3,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -69,6 +70,20 @@ public:
     // Name of the current element's first child node ("" for a text child or none).
     std::string peekNextNode() const;
 
+    // Where a file the level names is looked for: a relative name beside the
+    // level file first, then in the working folder. Absolute and resource
+    // names, and names found in neither place, come back as given. The level
+    // keeps every name as it came; only the lookup changes.
+    QString findFile(const QString& name) const;
+
+    // A file the level names (an image or a sprite sheet) that could not be
+    // shown, noted by the reader of its element; each name is counted once.
+    enum class FileKind { Image, SpriteSheet };
+    void noteUnshownFile(FileKind kind, const QString& name, bool missing, const QString& reason);
+    // One sentence on the files noted ("2 images could not be found; the
+    // first: images/tree.png"); empty when every file was shown.
+    QString unshownFilesMessage() const;
+
     cpSpaceSerializer* physics_io() const { return m_serializer; }
     EditorContext* context() const { return m_context; }
 
@@ -77,7 +92,8 @@ public:
     // and errorString() says why. Such a pair carries one save mark on both
     // root elements.
     bool save(cpSpace* space);
-    // Why the last save failed; empty after a successful one.
+    // Why the last save failed, without the level file's name; empty after a
+    // successful one.
     const QString& errorString() const { return m_errorString; }
     // Parses the level file, then loads the physics file into the space.
     // False, with an empty document and errorString() saying why, when the
@@ -90,6 +106,9 @@ public:
     // and whether the level file was empty (0 bytes).
     std::string rootName() const;
     bool loadedEmptyFile() const { return m_buffer && m_buffer->size() <= 1; }
+    // After a load: whether the level file is not there at all (nor the folder
+    // it names), as opposed to there but unreadable.
+    bool levelFileMissing() const { return m_levelMissing; }
     // After a load with a serializer and a space: false when the level and the
     // physics file beside it were not written by the same save (one that was
     // cut short between its two renames). Files written before saves were
@@ -121,6 +140,17 @@ private:
     std::string m_levelMark;
     std::string m_physicsMark;
     bool m_physicsLoaded = false;
+    bool m_levelMissing = false;
+    struct UnshownFile
+    {
+        FileKind kind;
+        QString name;
+        bool missing;
+        QString reason;
+    };
+    // In the order the reader met them, and by kind and name.
+    std::vector<UnshownFile> m_unshown;
+    QSet<QString> m_unshownNames;
     rapidxml::xml_document<char> m_document;
     rapidxml::xml_node<char>* m_current = nullptr;
     cpSpaceSerializer* m_serializer;

@@ -199,7 +199,7 @@ void GraphicItem::setPixmapKey(QString key)
             // texture is missing. absolutePath: canonicalPath is "." for a
             // plist that is gone.
             const QString frame = getSpriteFileNameFromPixmapKey(key, m_spriteSheet->imageFileName());
-            const QString path = QFileInfo(m_spriteSheet->plistFilePath()).absolutePath()
+            const QString path = QFileInfo(m_spriteSheet->plistLocation()).absolutePath()
                 + QLatin1Char('/') + frame;
             qDebug("Recovering with: %s", encodeText(path).c_str());
             pixmap = readImageFile(path);
@@ -607,13 +607,21 @@ void GraphicItem::read(IOTransformer& io)
         y += parent->offset().y();
     }
 
+    using Kind = IOTransformer::FileKind;
     if (m_spriteSheet) {
         setPixmapKey(makeSpriteSheetPixmapKey(m_spriteSheet->imageFileName(), file));
+        // A sheet that could not be read is counted once, not by its frames.
+        if (m_pixmapKey.isEmpty() && !file.isEmpty() && m_spriteSheet->readError().isEmpty()
+            && m_spriteSheet->texturePath().isEmpty() && QFileInfo::exists(m_spriteSheet->plistLocation()))
+            io.noteUnshownFile(Kind::Image, file, true, QString());
     } else {
-        PixmapCache* cache = PixmapCache::get();
-        if (!cache->find(file, nullptr))
-            cache->insert(file, readImageFile(file));
+        // Kept under its name as stored, found where the level is.
+        const QString path = io.findFile(file);
+        QString why;
+        PixmapCache::get()->loadFile(file, path, &why);
         setPixmapKey(file);
+        if (m_pixmapKey.isEmpty() && !file.isEmpty())
+            io.noteUnshownFile(Kind::Image, file, !QFileInfo::exists(path), why);
     }
 
     setPos(x, y);

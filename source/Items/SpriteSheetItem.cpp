@@ -34,6 +34,7 @@ SpriteSheetItem::SpriteSheetItem(const QString& plistPath)
     : QObject(nullptr)
     , QGraphicsEllipseItem(-3, -3, 6, 6)
     , m_plistPath(plistPath)
+    , m_plistLocation(plistPath)
     , m_model(nullptr)
 {
     setUp();
@@ -71,7 +72,9 @@ void SpriteSheetItem::parsePlist()
     // A missing or malformed file leaves the map empty: the sheet keeps no frames
     // and the level goes on opening.
     m_readError.clear();
-    if (!plist.readFile(m_plistPath)) {
+    m_texturePath.clear();
+    m_textureError.clear();
+    if (!plist.readFile(m_plistLocation)) {
         m_readError = plist.errorString();
         qDebug("Sprite sheet has no readable property list: %s", encodeText(m_plistPath).c_str());
     }
@@ -81,18 +84,22 @@ void SpriteSheetItem::parsePlist()
         return;
     m_imageFileName = metadata.toMap().value(QStringLiteral("textureFileName")).toString();
 
-    const QFileInfo plistInfo(m_plistPath);
+    const QFileInfo plistInfo(m_plistLocation);
     // absolutePath, not canonicalPath: the latter is "." for a file that is gone.
     const QString folder = plistInfo.absolutePath();
     QString texturePath = folder + QLatin1Char('/') + m_imageFileName;
+    const QString named = texturePath;
     if (!QFileInfo(texturePath).isFile())
         texturePath = folder + QLatin1Char('/') + plistInfo.baseName() + QStringLiteral(".png");
 
     PixmapCache* cache = PixmapCache::get();
     QPixmap texture;
     if (!cache->find(texturePath, &texture)) {
-        texture = readImageFile(texturePath);
+        texture = readImageFile(texturePath, &m_textureError);
         cache->insert(texturePath, texture);
+        // Named as the plist names it, unless only the stand-in is there.
+        if (texture.isNull())
+            m_texturePath = QFileInfo::exists(texturePath) ? texturePath : named;
     }
 
     const QVariant frames = plist.value(QStringLiteral("frames"));
@@ -119,6 +126,19 @@ void SpriteSheetItem::parsePlist()
     }
 }
 
+void SpriteSheetItem::noteUnshown(IOTransformer& transformer) const
+{
+    using Kind = IOTransformer::FileKind;
+    if (m_plistPath.isEmpty())
+        return;
+    if (!QFileInfo::exists(m_plistLocation))
+        transformer.noteUnshownFile(Kind::SpriteSheet, m_plistPath, true, QString());
+    else if (!m_readError.isEmpty())
+        transformer.noteUnshownFile(Kind::SpriteSheet, m_plistPath, false, m_readError);
+    else if (!m_texturePath.isEmpty())
+        transformer.noteUnshownFile(Kind::Image, m_texturePath, !QFileInfo::exists(m_texturePath), m_textureError);
+}
+
 void SpriteSheetItem::write(IOTransformer& transformer)
 {
     transformer.writeAttribute("file", encodeText(m_plistPath));
@@ -137,8 +157,10 @@ void SpriteSheetItem::read(IOTransformer& transformer)
     m_plistPath = decodeText(transformer.readAttribute("file"));
     setZValue(numberFromText(decodeText(transformer.readAttribute("z"))));
 
-    if (QFileInfo::exists(m_plistPath))
+    m_plistLocation = transformer.findFile(m_plistPath);
+    if (QFileInfo::exists(m_plistLocation))
         parsePlist();
+    noteUnshown(transformer);
 
     // The sprites are read even without the plist: they keep their frame names
     // and are written back, so a sheet that is missing for now loses nothing.

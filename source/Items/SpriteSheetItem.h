@@ -29,11 +29,19 @@ public:
     void write(IOTransformer& transformer) override;
     std::string key() override;
 
+    // The plist's path as given, which the level stores.
     QString plistFilePath() const { return m_plistPath; }
+    // Where the plist is read from: the path as given, or for a relative one
+    // read from a level, the file found beside that level.
+    QString plistLocation() const { return m_plistLocation; }
     // The texture name exactly as the plist gives it; the frames' keys carry it.
     QString imageFileName() const { return m_imageFileName; }
     // Why the property list could not be read; empty when it was.
     QString readError() const { return m_readError; }
+    // The texture's path and why it could not be loaded; both empty when it
+    // was, or when the plist names none.
+    QString texturePath() const { return m_texturePath; }
+    QString textureError() const { return m_textureError; }
     SpriteListModel* model() const { return m_model; }
 
     // Loads the texture and cuts every frame that the cache does not hold yet.
@@ -42,9 +50,14 @@ public:
 
 private:
     void setUp();
+    // Tells the reader what of the sheet could not be shown.
+    void noteUnshown(IOTransformer& transformer) const;
 
     QString m_plistPath;
+    QString m_plistLocation;
     QString m_readError;
+    QString m_texturePath;
+    QString m_textureError;
     QString m_imageFileName;
     SpriteListModel* m_model;
 };

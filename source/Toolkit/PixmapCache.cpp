@@ -1,5 +1,7 @@
 #include "Toolkit/PixmapCache.h"
 
+#include "IO/imagefile.h"
+
 namespace {
 PixmapCache* instance = nullptr;
 }
@@ -25,6 +27,19 @@ QPixmap PixmapCache::retrieve(const QString& key) const
 void PixmapCache::insert(const QString& key, const QPixmap& pixmap)
 {
     m_pixmaps.insert(key, pixmap);
+    m_files.remove(key);
+}
+
+QPixmap PixmapCache::loadFile(const QString& key, const QString& path, QString* error)
+{
+    QPixmap pixmap;
+    const auto file = m_files.constFind(key);
+    if (find(key, &pixmap) && (file == m_files.cend() ? key == path : *file == path))
+        return pixmap;
+    pixmap = readImageFile(path, error);
+    insert(key, pixmap);
+    m_files.insert(key, path);
+    return pixmap;
 }
 
 bool PixmapCache::find(const QString& key, QPixmap* out) const

@@ -26,11 +26,19 @@ public:
     // Sets out to retrieve(key); true when that pixmap is not null, so a key
     // stored with a null pixmap counts as missing.
     bool find(const QString& key, QPixmap* out) const;
+    // The image of the file at path, kept under key (a level's image is kept
+    // under its name as the level gives it, which may be relative): read once
+    // while the key holds that file's image, and read again when it holds
+    // another file's (the same relative name beside another level). A null
+    // pixmap when it cannot be read; error then says why.
+    QPixmap loadFile(const QString& key, const QString& path, QString* error = nullptr);
 
 private:
     PixmapCache() = default;
 
     QMap<QString, QPixmap> m_pixmaps;
+    // The file each key was read from by loadFile.
+    QMap<QString, QString> m_files;
 };
 
 #endif // PIXMAPCACHE_H

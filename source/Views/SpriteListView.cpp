@@ -8,6 +8,7 @@
 #include "IO/imagefile.h"
 #include "IO/textcodec.h"
 #include "Items/SpriteSheetItem.h"
+#include "Toolkit/PixmapCache.h"
 #include "Toolkit/SpriteListModel.h"
 #include "Tools/GraphicItemTool.h"
 #include "Views/EditorView.h"
@@ -76,17 +77,23 @@ void SpriteListView::clear()
 
 void SpriteListView::addFile(QString path)
 {
-    if (!m_model || !QFileInfo::exists(path))
+    if (!m_model)
         return;
     QPixmap image;
-    if (!QPixmapCache::find(path, &image)) {
-        QString why;
-        image = readImageFile(path, &why);
-        if (image.isNull()) {
-            qWarning("Not added: %s: %s", encodeText(path).c_str(), encodeText(why).c_str());
+    // A level's image is cached under its name as the level gives it, which
+    // may be relative to the level's folder rather than the working one.
+    if (!PixmapCache::get()->find(path, &image)) {
+        if (!QFileInfo::exists(path))
             return;
+        if (!QPixmapCache::find(path, &image)) {
+            QString why;
+            image = readImageFile(path, &why);
+            if (image.isNull()) {
+                qWarning("Not added: %s: %s", encodeText(path).c_str(), encodeText(why).c_str());
+                return;
+            }
+            QPixmapCache::insert(path, image);
         }
-        QPixmapCache::insert(path, image);
     }
     m_model->appendRow(new SpriteListModelItem(image, QFileInfo(path).fileName(), path));
 }

@@ -1,7 +1,10 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,12 +12,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUndoStack>
+#include <QTemporaryDir>
 #include <QUndoView>
 #include <QtTest>
 
@@ -28,8 +33,11 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GraphicItem.h"
+#include "Items/SpriteSheetItem.h"
 #include "Items/item.h"
 #include "KFLevelEditor.h"
+#include "Toolkit/SpriteListModel.h"
+#include "PhysicsFileText.h"
 #include "ui_KFLevelEditor.h"
 #include "QPropertyEditorWidget.h"
 #include "Settings.h"
@@ -82,6 +90,54 @@ void clickOnCanvas(KFLevelEditor& window, QPointF scenePt)
     QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
+template <typename Item>
+QList<Item*> itemsOf(KFLevelEditor& window, int type)
+{
+    QList<Item*> out;
+    for (QGraphicsItem* item : window.form().editorView->editorScene()->items())
+        if (item->type() == type)
+            out << static_cast<Item*>(item);
+    return out;
+}
+
+// Writes the text to the path, making the folders on the way.
+bool writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(text) == text.size();
+}
+
+bool copyTo(const QString& fixture, const QString& path)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(spritePath(fixture), path);
+}
+
+// Makes the folder the working one while it lives.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString& path)
+        : m_previous(QDir::currentPath())
+    {
+        QDir().mkpath(path);
+        QDir::setCurrent(path);
+    }
+    ~WorkingFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
+// What Qt sends when the pointer enters and leaves a widget with a status tip.
+void hoverStatusTip(QWidget* widget, const QString& tip)
+{
+    QStatusTipEvent enter(tip);
+    QCoreApplication::sendEvent(widget, &enter);
+    QStatusTipEvent leave{QString()};
+    QCoreApplication::sendEvent(widget, &leave);
+}
+
 QString actionLayout(QToolBar* bar)
 {
     QStringList names;
@@ -116,6 +172,14 @@ private slots:
     void showPhysicsItems();
     void layoutSurvivesARestart();
     void clearAndShutDownWhileEverythingRuns();
+    void missingLevelOpensTitled_data();
+    void missingLevelOpensTitled();
+    void relativeImagesAreFoundBesideTheLevel_data();
+    void relativeImagesAreFoundBesideTheLevel();
+    void sameRelativeNameBesideTwoLevels();
+    void unshownImagesAreCounted_data();
+    void unshownImagesAreCounted();
+    void statusMessageStaysUntilReplaced();
 };
 
 void TestKFLevelEditor::init()
@@ -663,6 +727,214 @@ void TestKFLevelEditor::clearAndShutDownWhileEverythingRuns()
     window.reset();
     runScheduler(0.2f);
     flushDeletes();
+}
+
+// A level file that is not there yet opens as an empty level under its name,
+// with the physics file beside it when there is one, and Save creates it.
+void TestKFLevelEditor::missingLevelOpensTitled_data()
+{
+    QTest::addColumn<bool>("physics");
+    QTest::newRow("nothing there") << false;
+    QTest::newRow("its physics file there") << true;
+}
+
+void TestKFLevelEditor::missingLevelOpensTitled()
+{
+    QFETCH(bool, physics);
+    QTemporaryDir dir;
+    const QString level = dir.filePath(QStringLiteral("new.kfml"));
+    const QString physicsFile = level + QStringLiteral(".phyxml");
+    if (physics) {
+        KFLevelEditor window;
+        QVERIFY(writeFile(level, QByteArray()));
+        window.openFile(level);
+        addCircle(window, QPointF(20, 0));
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QVERIFY(QFile::remove(level));
+        QVERIFY(QFileInfo::exists(physicsFile));
+    }
+
+    KFLevelEditor window;
+    addCircle(window, QPointF(0, 0));
+    addCircle(window, QPointF(50, 0));
+    {
+        NoModalDialog noModal;
+        window.openFile(level);
+        QCOMPARE(window.currentFileName(), level);
+        QCOMPARE(itemsOf<CircleShapeItem>(window, CircleShapeItemType).size(), physics ? 1 : 0);
+        QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("does not exist yet")),
+                 qPrintable(window.statusBar()->currentMessage()));
+        addCircle(window, QPointF(-40, 0));
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QVERIFY(!noModal.seen());
+    }
+    QVERIFY(QFileInfo(level).isFile());
+    QVERIFY(QFileInfo(physicsFile).isFile());
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+    KFLevelEditor reopened;
+    reopened.openFile(level);
+    QCOMPARE(reopened.currentFileName(), level);
+    QCOMPARE(itemsOf<CircleShapeItem>(reopened, CircleShapeItemType).size(), physics ? 2 : 1);
+    QVERIFY(reopened.statusBar()->currentMessage().isEmpty());
+}
+
+// Images and sheets named by a relative path are found beside the level, then
+// in the working folder; absolute paths as they are. The level keeps every
+// name as it came.
+void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("beside the level") << "levels";
+    QTest::newRow("in the working folder") << "work";
+    QTest::newRow("absolute") << "elsewhere";
+}
+
+void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
+{
+    QFETCH(QString, place);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(place);
+    QVERIFY(copyTo(QStringLiteral("ball.png"), folder + QStringLiteral("/images/ball.png")));
+    QVERIFY(copyTo(QStringLiteral("sheet.plist"), folder + QStringLiteral("/sheets/sheet.plist")));
+    QVERIFY(copyTo(QStringLiteral("sheet.png"), folder + QStringLiteral("/sheets/sheet.png")));
+    const bool absolute = place == QLatin1String("elsewhere");
+    const QString image = absolute ? folder + QStringLiteral("/images/ball.png") : QStringLiteral("images/ball.png");
+    const QString plist = absolute ? folder + QStringLiteral("/sheets/sheet.plist") : QStringLiteral("sheets/sheet.plist");
+    const QString level = dir.filePath(QStringLiteral("levels/level.kfml"));
+    QVERIFY(writeFile(level, QStringLiteral("<view><spritesheet file=\"%1\" z=\"1\"><item file=\"a.png\" x=\"1\" y=\"2\" z=\"0\"/>"
+                                            "</spritesheet><item file=\"%2\" x=\"5\" y=\"6\" z=\"0\"/></view>")
+                                 .arg(plist, image).toUtf8()));
+    // Started from a folder that is neither.
+    WorkingFolder working(dir.filePath(QStringLiteral("work")));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QCOMPARE(window.currentFileName(), level);
+    QVERIFY2(window.statusBar()->currentMessage().isEmpty(), qPrintable(window.statusBar()->currentMessage()));
+    const QList<SpriteSheetItem*> sheets = itemsOf<SpriteSheetItem>(window, SpriteSheetItemType);
+    QCOMPARE(sheets.size(), 1);
+    QCOMPARE(sheets.first()->model()->rowCount(), 3);
+    for (GraphicItem* sprite : itemsOf<GraphicItem>(window, GraphicItemType)) {
+        QVERIFY2(!sprite->pixmap().isNull(), qPrintable(sprite->storedKey()));
+        QCOMPARE(sprite->pixmapKey(), sprite->spriteSheet() ? QStringLiteral("[sheet.png] - a.png") : image);
+    }
+    QCOMPARE(window.form().spriteListView->model()->rowCount(), 1);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray saved = readAll(level);
+    QVERIFY2(saved.contains(QStringLiteral("file=\"%1\"").arg(image).toUtf8())
+                 && saved.contains(QStringLiteral("file=\"%1\"").arg(plist).toUtf8()),
+             saved.constData());
+}
+
+// Two levels in two folders, each with its own images/ball.png: each shows its own.
+void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("one/images/ball.png"))));
+    QVERIFY(copyTo(QStringLiteral("sheet.png"), dir.filePath(QStringLiteral("two/images/ball.png"))));
+    const QByteArray text("<view><item file=\"images/ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("one/level.kfml")), text));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("two/level.kfml")), text));
+    KFLevelEditor window;
+    for (const char* name : {"one", "two", "one"}) {
+        const QString folder = dir.filePath(QLatin1String(name));
+        window.openFile(folder + QStringLiteral("/level.kfml"));
+        const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
+        QCOMPARE(sprites.size(), 1);
+        QCOMPARE(sprites.first()->pixmap().size(), QPixmap(folder + QStringLiteral("/images/ball.png")).size());
+    }
+}
+
+// Images and sheets that cannot be shown are counted, each file once, in one
+// message naming the first that the reader met (sheets are read before sprites);
+// the level keeps its name.
+void TestKFLevelEditor::unshownImagesAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<QString>("message");
+    const QByteArray tree("<item file=\"images/tree.png\" x=\"0\" y=\"0\" z=\"0\"/>");
+    const QByteArray ball("<item file=\"images/ball.png\" x=\"0\" y=\"0\" z=\"0\"/>");
+    QTest::newRow("everything there") << ball + "<spritesheet file=\"sheet.plist\" z=\"1\"/>" << "";
+    QTest::newRow("one image missing") << ball + tree << "1 image could not be found; the first: images/tree.png";
+    QTest::newRow("each file once") << tree + ball + tree
+            + "<item file=\"rock.png\" x=\"0\" y=\"0\" z=\"0\"><item file=\"bush.png\" x=\"0\" y=\"0\" z=\"0\"/></item>"
+                                    << "3 images could not be found; the first: images/tree.png";
+    QTest::newRow("not an image") << QByteArray("<item file=\"bad.png\" x=\"0\" y=\"0\" z=\"0\"/>")
+                                  << "1 image could not be read; the first: bad.png (it is not an image)";
+    QTest::newRow("sheet missing") << QByteArray("<spritesheet file=\"gone.plist\" z=\"1\"><item file=\"a.png\" x=\"0\" y=\"0\" z=\"0\"/></spritesheet>")
+                                   << "1 sprite sheet could not be found; the first: gone.plist";
+    QTest::newRow("sheet unreadable") << QByteArray("<spritesheet file=\"other.plist\" z=\"1\"/>")
+                                      << "1 sprite sheet could not be read; the first: other.plist (it is not a property list)";
+    QTest::newRow("texture missing") << QByteArray("<spritesheet file=\"lone/lone.plist\" z=\"1\"><item file=\"a.png\" x=\"0\" y=\"0\" z=\"0\"/></spritesheet>")
+                                     << "1 image could not be found; the first: {dir}/lone/sheet.png";
+    QTest::newRow("frame missing") << QByteArray("<spritesheet file=\"sheet.plist\" z=\"1\"><item file=\"z.png\" x=\"0\" y=\"0\" z=\"0\"/></spritesheet>")
+                                   << "1 image could not be found; the first: z.png";
+    QTest::newRow("images and a sheet, found or read") << QByteArray("<item file=\"bad.png\" x=\"0\" y=\"0\" z=\"0\"/><spritesheet file=\"gone.plist\" z=\"1\"/>") + tree
+            << "2 images and 1 sprite sheet could not be found or read; the first: gone.plist";
+}
+
+void TestKFLevelEditor::unshownImagesAreCounted()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("images/ball.png"))));
+    QVERIFY(copyTo(QStringLiteral("sheet.plist"), dir.filePath(QStringLiteral("sheet.plist"))));
+    QVERIFY(copyTo(QStringLiteral("sheet.png"), dir.filePath(QStringLiteral("sheet.png"))));
+    // Its texture, sheet.png, is not beside it, nor lone.png.
+    QVERIFY(copyTo(QStringLiteral("sheet.plist"), dir.filePath(QStringLiteral("lone/lone.plist"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("bad.png")), "no image"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("other.plist")), "<view/>"));
+    const QString level = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(level, "<view>" + items + "</view>"));
+    WorkingFolder working(dir.filePath(QStringLiteral("work")));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QCOMPARE(window.currentFileName(), level);
+    QCOMPARE(window.statusBar()->currentMessage(), QString(message).replace(QStringLiteral("{dir}"), dir.path()));
+}
+
+// A message stays, under the status tips that pass over it, until the next one
+// replaces it: an open or save that works clears an earlier failure, and a
+// failed save names its file once.
+void TestKFLevelEditor::statusMessageStaysUntilReplaced()
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.kfml"));
+    const QString good = dir.filePath(QStringLiteral("good.kfml"));
+    QVERIFY(writeFile(broken, "<view><item"));
+    QVERIFY(writeFile(good, "<view/>"));
+    KFLevelEditor window;
+    QToolBar* bar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
+
+    window.openFile(broken);
+    const QString failure = window.statusBar()->currentMessage();
+    QVERIFY2(failure.contains(QStringLiteral("broken.kfml")), qPrintable(failure));
+    hoverStatusTip(bar, QStringLiteral("Click to drop a gradient"));
+    QCOMPARE(window.statusBar()->currentMessage(), failure);
+
+    window.openFile(good);
+    QCOMPARE(window.currentFileName(), good);
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+
+    // A folder in the level's place: the save fails and says so once.
+    QVERIFY(QFile::remove(good));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("good.kfml")));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QString saveFailure = window.statusBar()->currentMessage();
+    QVERIFY2(saveFailure.startsWith(QStringLiteral("Could not save %1: ").arg(good))
+                 && saveFailure.count(QStringLiteral("good.kfml")) == 1,
+             qPrintable(saveFailure));
+    hoverStatusTip(bar, QString());
+    QCOMPARE(window.statusBar()->currentMessage(), saveFailure);
+
+    chooseFile(dir.filePath(QStringLiteral("other.kfml")));
+    QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), dir.filePath(QStringLiteral("other.kfml")));
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)

@@ -610,7 +610,6 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled_data()
     QTest::newRow("another root") << "root" << "\"foo\", not \"view\"";
     QTest::newRow("NUL first") << "nul" << "NUL";
     QTest::newRow("only whitespace") << "blank" << "holds no level";
-    QTest::newRow("missing") << "missing" << "does not exist";
     QTest::newRow("folder") << "folder" << "folder";
     QTest::newRow("fifo") << "fifo" << "not a regular file";
     QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
@@ -619,7 +618,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled_data()
     QTest::newRow("write-only") << "writeonly" << "Permission denied";
 }
 
-// Whatever keeps a file from being read as a level, the window says so in the
+// Whatever keeps a file that is there from being read as a level (a missing one
+// is a new level), the window says so in the
 // status bar (where the pointer's coordinates never cover it), drops what it
 // held and leaves the level untitled, so that Save asks for a name.
 void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled()
