@@ -614,14 +614,20 @@ void TestLevelCommands::droppedLevels()
         paths << m_dir->filePath(name);
         writeText(paths.last(), "<view/>\n");
     }
-    KFLevelEditor window;
     std::unique_ptr<QMimeData> data(urlData(paths));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QCOMPARE(enter.isAccepted(), opened >= 0);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    QCOMPARE(window.currentFileName(), opened >= 0 ? paths.at(opened) : QString());
+    // The canvas, where one naturally drops a file, keeps to the window's rule.
+    for (const bool onCanvas : {false, true}) {
+        KFLevelEditor window;
+        QWidget* target = onCanvas ? window.form().editorView->viewport() : static_cast<QWidget*>(&window);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        // The canvas's scene takes any drag on for its items.
+        if (opened >= 0 || !onCanvas)
+            QCOMPARE(enter.isAccepted(), opened >= 0);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(window.currentFileName(), opened >= 0 ? paths.at(opened) : QString());
+    }
 }
 
 // No exception and no modal box: the level is empty, untitled, and the status
