@@ -14,6 +14,7 @@
 
 #include <cmath>
 
+#include "IO/droppedlevel.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/ShapeItem.h"
@@ -30,7 +31,7 @@
 
 void KFLevelEditor::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!LevelFileController::droppedLevel(event->mimeData()).isEmpty())
+    if (!droppedLevel(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
@@ -46,7 +47,7 @@ void KFLevelEditor::dragLeaveEvent(QDragLeaveEvent* event)
 
 void KFLevelEditor::dropEvent(QDropEvent* event)
 {
-    const QString path = LevelFileController::droppedLevel(event->mimeData());
+    const QString path = droppedLevel(event->mimeData());
     if (path.isEmpty())
         return;
     m_files->openFile(path);

@@ -5,11 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QUndoStack>
-#include <QUrl>
 
 #include <set>
 
@@ -25,8 +23,6 @@
 namespace {
 
 const QString kLevelExtension = QStringLiteral("kfml");
-// Drags name at most this many files before the level among them is looked for.
-const int kMaxDroppedUrls = 32;
 
 // A CSV field as it is, or quoted when it holds a separator, quote or line break.
 QString csvField(const QString& text)
@@ -193,19 +189,6 @@ bool LevelFileController::saveAs()
     }
     m_fileName = name;
     return writeLevel();
-}
-
-QString LevelFileController::droppedLevel(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    for (int i = 0; i < urls.size() && i < kMaxDroppedUrls; ++i) {
-        const QString path = urls.at(i).toLocalFile();
-        if (!path.isEmpty() && path.endsWith(kLevelExtension, Qt::CaseInsensitive))
-            return path;
-    }
-    return QString();
 }
 
 void LevelFileController::exportColorMapping()

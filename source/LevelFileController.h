@@ -7,7 +7,6 @@
 
 class EditorContext;
 class EditorView;
-class QMimeData;
 class QWidget;
 
 // The commands on whole level files: new, clear, open, reload, save, save as,
@@ -25,9 +24,6 @@ public:
     LevelFileController(EditorView* canvas, EditorContext* context, QWidget* window);
 
     QString fileName() const { return m_fileName; }
-
-    // The first local path among the drag's first 32 URLs that names a level file.
-    static QString droppedLevel(const QMimeData* data);
 
 public slots:
     void newLevel();

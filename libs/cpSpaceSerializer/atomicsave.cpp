@@ -102,12 +102,33 @@ std::string reason(const std::string& what)
     return what + ": " + std::strerror(errno);
 }
 
+// Only a regular file or a name not taken yet is replaced: a rename over a
+// folder fails, and one over a device node, FIFO or socket (a link to the null
+// device, say) would put a file in place of what every other program reaches
+// through that name.
+bool replaceable(const std::string& target, std::string* error)
+{
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return true;
+    if (S_ISDIR(st.st_mode))
+        *error = "a folder is in its place";
+    else if (S_ISFIFO(st.st_mode))
+        *error = "it is a FIFO, not a file";
+    else if (S_ISSOCK(st.st_mode))
+        *error = "it is a socket, not a file";
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        *error = "it is a device, not a file";
+    else
+        *error = "it is not a regular file";
+    return false;
+}
+
 // The new file keeps the previous file's permissions, or gets the usual ones.
-mode_t modeFor(const std::string& target, bool* existed, bool* folder)
+mode_t modeFor(const std::string& target, bool* existed)
 {
     struct stat st;
     *existed = stat(target.c_str(), &st) == 0;
-    *folder = *existed && S_ISDIR(st.st_mode);
     if (*existed)
         return st.st_mode & 07777;
     const mode_t mask = umask(0);
@@ -117,12 +138,7 @@ mode_t modeFor(const std::string& target, bool* existed, bool* folder)
 
 bool writeTemporary(Pending& file, const AtomicSave::Writer& writer, std::string* error)
 {
-    bool folder = false;
-    const mode_t mode = modeFor(file.target, &file.existed, &folder);
-    if (folder) {
-        *error = "a folder is in its place";
-        return false;
-    }
+    const mode_t mode = modeFor(file.target, &file.existed);
     // A file the user made read-only stays as it is, as an in-place write would.
     if (file.existed && access(file.target.c_str(), W_OK) != 0) {
         *error = reason("it cannot be written");
@@ -200,6 +216,11 @@ bool AtomicSave::commit()
             break;
         }
         files[i].target = resolvedTarget(m_entries[i].path);
+        ok = replaceable(files[i].target, &m_error);
+        if (!ok) {
+            m_failedPath = m_entries[i].path;
+            break;
+        }
         removeLeftovers(files[i].target);
         ok = writeTemporary(files[i], m_entries[i].writer, &m_error);
         if (!ok)

@@ -20,7 +20,8 @@ public:
     typedef std::function<bool(std::FILE*)> Writer;
 
     // The file at path (a symbolic link is followed to its target) will be
-    // written by writer.
+    // written by writer. Only a regular file or a name not taken yet is
+    // replaced: commit() refuses a folder, device node, FIFO or socket.
     void add(const std::string& path, Writer writer);
     void add(const std::string& path, const std::string& content);
 

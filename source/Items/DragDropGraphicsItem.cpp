@@ -106,6 +106,7 @@ void BasicDragDropBehavior::handleMouseMove(QGraphicsItem* item, QGraphicsSceneM
     if (!item)
         return;
     if (!shiftHeld(event)) {
+        m_refused = false;
         leaveTarget(item);
         return;
     }
@@ -131,14 +132,22 @@ void BasicDragDropBehavior::handleMouseMove(QGraphicsItem* item, QGraphicsSceneM
     DragDropGraphicsItem* foundTarget = found ? dynamic_cast<DragDropGraphicsItem*>(found) : nullptr;
     if (current && foundTarget == current)
         return;
+    m_refused = false;
     if (!current && !foundTarget)
         return;
     leaveTarget(item);
     if (foundTarget) {
         setTarget(found);
-        if (!foundTarget->dragEntering(item))
+        if (!foundTarget->dragEntering(item)) {
             clearTarget();
+            m_refused = true;
+        }
     }
+}
+
+bool BasicDragDropBehavior::dropRefused(QGraphicsSceneMouseEvent* event) const
+{
+    return m_refused && shiftHeld(event);
 }
 
 void BasicDragDropBehavior::reparentKeepingScenePos(QGraphicsItem* item, QGraphicsItem* parent)
@@ -159,12 +168,17 @@ void BasicDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
 {
     if (!item)
         return;
+    const bool refused = dropRefused(event);
+    m_refused = false;
     if (DragDropGraphicsItem* target = currentTarget()) {
         clearTarget();
         target->dropped(item);
         return;
     }
     clearTarget();
+    // A refused drop leaves the item in the parent it had.
+    if (refused)
+        return;
     if (shiftHeld(event) && item->parentItem() != defaultParent
         && !(defaultParent && item->isAncestorOf(defaultParent))) {
         reparentKeepingScenePos(item, defaultParent);
@@ -290,7 +304,8 @@ void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
 {
     if (!item)
         return;
-    const bool freeing = !currentTarget() && shiftHeld(event) && item->parentItem() != defaultParent;
+    const bool freeing = !currentTarget() && !dropRefused(event) && shiftHeld(event)
+        && item->parentItem() != defaultParent;
     ShapeItem* shapeItem = shapeType(ItemType(item->type())) ? dynamic_cast<ShapeItem*>(item) : nullptr;
 
     // A child shape without a body of its own to return to stays where it is:

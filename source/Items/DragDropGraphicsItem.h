@@ -44,6 +44,10 @@ public:
 
     // The remembered target, null when there is none (or it has gone away).
     DragDropGraphicsItem* currentTarget() const;
+    // True when a release with this event ends a Shift-drag over a target that
+    // refused the item: nothing is dropped, and the item goes back to where
+    // the drag began. Asked before handleMouseRelease, which forgets it.
+    bool dropRefused(QGraphicsSceneMouseEvent* event) const;
 
 protected:
     void setTarget(QGraphicsItem* target);
@@ -55,6 +59,8 @@ protected:
 
     DragDropGraphicsItem* m_target;
     float m_savedOpacity;
+    // The item is over a target that refused it.
+    bool m_refused = false;
 
 private:
     // Watches a target that is also a QObject, so one destroyed during the drag

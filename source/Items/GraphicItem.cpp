@@ -431,7 +431,13 @@ void GraphicItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mouseReleaseEvent(event);
+    const bool refused = m_dragDropBehavior->dropRefused(event);
     m_dragDropBehavior->handleMouseRelease(this, spriteSheet(), event);
+    if (refused) {
+        // The drag moved the sprite along; a refused drop is no move.
+        setPos(m_pressPosition);
+        return;
+    }
     QGraphicsItem* parent = parentItem();
     if (parent && shapeType(ItemType(parent->type())))
         setPos(0, 0);

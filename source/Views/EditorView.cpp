@@ -1,6 +1,10 @@
 #include "Views/EditorView.h"
 
 #include <QBrush>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "IO/droppedlevel.h"
 #include "IO/textcodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
@@ -156,6 +161,7 @@ void EditorView::setLevelEditor(std::nullptr_t)
     m_levelEditor = nullptr;
     m_addSpriteSheet = nullptr;
     m_addSprite = nullptr;
+    m_openLevel = nullptr;
 }
 
 void EditorView::setStatusBar(QStatusBar* statusBar)
@@ -563,6 +569,57 @@ void EditorView::keyPressEvent(QKeyEvent* event)
         m_currentTool->keyPressEvent(event);
     else
         QGraphicsView::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- drops
+
+QString EditorView::droppedLevelFile(const QMimeData* data) const
+{
+    return m_openLevel ? droppedLevel(data) : QString();
+}
+
+// The scene takes every drag that enters and hands it to the items under the
+// pointer, none of which takes a file, and the window never sees a drag the
+// canvas took: so the canvas takes level files itself.
+void EditorView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_levelDrag = !droppedLevelFile(event->mimeData()).isEmpty();
+    if (m_levelDrag)
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragEnterEvent(event);
+}
+
+void EditorView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_levelDrag)
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragMoveEvent(event);
+}
+
+void EditorView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (m_levelDrag) {
+        m_levelDrag = false;
+        event->accept();
+    } else {
+        QGraphicsView::dragLeaveEvent(event);
+    }
+}
+
+void EditorView::dropEvent(QDropEvent* event)
+{
+    if (!m_levelDrag) {
+        QGraphicsView::dropEvent(event);
+        return;
+    }
+    m_levelDrag = false;
+    const QString path = droppedLevelFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_openLevel(path);
 }
 
 // ---------------------------------------------------------------- level file

@@ -21,8 +21,13 @@
 #include "Items/ItemRegistry.h"
 #include "Scene/EditorScene.h"
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGraphicsRectItem;
 class QLabel;
+class QMimeData;
 class QStatusBar;
 class QTimerEvent;
 
@@ -62,8 +67,10 @@ public:
 
     // The main window, whose sprite libraries learn of the sheets and sprites
     // a level brings when it is read; without one the reader skips them. A
-    // template over the window so that the canvas needs no window header: the
-    // window's own call binds its two functions.
+    // level file dropped on the canvas opens through the window's open road;
+    // without a window the canvas takes no level file. A template over the
+    // window so that the canvas needs no window header: the window's own call
+    // binds its functions.
     template <typename Window>
     void setLevelEditor(Window* editor);
     void setLevelEditor(std::nullptr_t);
@@ -162,8 +169,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A level file is taken by the window's rule, as a drop on the window is;
+    // every other drag goes to the canvas's items.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // The level file the drag brings, when there is a window to open it.
+    QString droppedLevelFile(const QMimeData* data) const;
     void setBoundsRect(const QRectF& rect);
     // Reads every child element of one kind, each into a new item.
     template <typename Item, typename Make, typename Registered>
@@ -190,6 +205,9 @@ private:
     KFLevelEditor* m_levelEditor = nullptr;
     std::function<void(SpriteSheetItem*)> m_addSpriteSheet;
     std::function<void(const QString&)> m_addSprite;
+    std::function<void(const QString&)> m_openLevel;
+    // The drag over the canvas is a level file's, which its items never see.
+    bool m_levelDrag = false;
     AbstractItemTool* m_currentTool = nullptr;
     QPointF m_lastScenePt;
     int m_physicsTimerId = 0;
@@ -208,6 +226,7 @@ void EditorView::setLevelEditor(Window* editor)
     m_levelEditor = editor;
     m_addSpriteSheet = [editor](SpriteSheetItem* sheet) { editor->addSpriteSheet(sheet); };
     m_addSprite = [editor](const QString& pixmapKey) { editor->addSprite(pixmapKey); };
+    m_openLevel = [editor](const QString& path) { editor->openFile(path); };
 }
 
 #endif // EDITORVIEW_H

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDockWidget>
@@ -10,7 +11,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -18,13 +21,14 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUndoStack>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QUndoView>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Actions/ActionModel.h"
 #include "Views/ActionView.h"
@@ -146,6 +150,58 @@ QString actionLayout(QToolBar* bar)
     return names.join(QLatin1Char(' '));
 }
 
+// Programs started for one test, each ended when the test ends, however it ends.
+class Children
+{
+public:
+    ~Children()
+    {
+        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+            QProcess& process = **it;
+            process.terminate();
+            if (!process.waitForFinished(3000)) {
+                process.kill();
+                process.waitForFinished(3000);
+            }
+        }
+    }
+    QProcess& start(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+    {
+        m_processes.push_back(std::make_unique<QProcess>());
+        QProcess& process = *m_processes.back();
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, args);
+        return process;
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// The rest of the first line the process prints that starts with prefix; empty
+// when none comes within ms.
+QString lineFrom(QProcess& process, const QString& prefix, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        while (process.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(process.readLine()).trimmed();
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed();
+        }
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return QString();
+        process.waitForReadyRead(int(qBound(qint64(1), deadline.remainingTime(), qint64(1000))));
+    }
+}
+
+QPoint pointOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    return parts.size() == 2 ? QPoint(parts.at(0).toInt(), parts.at(1).toInt()) : QPoint(-1, -1);
+}
+
 } // namespace
 
 class TestKFLevelEditor : public QObject
@@ -180,6 +236,7 @@ private slots:
     void unshownImagesAreCounted_data();
     void unshownImagesAreCounted();
     void statusMessageStaysUntilReplaced();
+    void levelFileDroppedOnTheCanvasOpens();
 };
 
 void TestKFLevelEditor::init()
@@ -939,3 +996,63 @@ void TestKFLevelEditor::statusMessageStaysUntilReplaced()
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
 #include "tst_kfleveleditor.moc"
+
+// A level file dragged from another program and dropped on the canvas opens:
+// the pointer is driven on an X server of the test's own, so the drop goes
+// through the canvas as a user's does.
+void TestKFLevelEditor::levelFileDroppedOnTheCanvasOpens()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString level = dir.filePath(QStringLiteral("Dropped.KFML"));
+    {
+        QFile file(level);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<view/>\n");
+    }
+
+    Children children;
+    // The server picks a free display and prints its number once it is ready.
+    QProcess& server = children.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                      QProcessEnvironment::systemEnvironment());
+    const QString display = lineFrom(server, QString(), 15000);
+    if (display.isEmpty())
+        QSKIP("Xvfb did not start");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("window")}, env);
+    const QPoint canvas = pointOf(lineFrom(window, QStringLiteral("canvas"), 30000));
+    QVERIFY2(canvas.x() >= 0, "the window did not show");
+    QProcess& source = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("source"), level}, env);
+    const QPoint start = pointOf(lineFrom(source, QStringLiteral("source"), 30000));
+    QVERIFY2(start.x() >= 0, "the drag source did not show");
+
+    // Press on the source, move over in steps as a hand does, let go over the canvas.
+    QStringList steps{QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+                      QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                      QStringLiteral("sleep"), QStringLiteral("0.3")};
+    const int count = 12;
+    for (int i = 1; i <= count; ++i) {
+        const QPoint at = start + (canvas - start) * i / count;
+        steps << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+              << QStringLiteral("sleep") << QStringLiteral("0.1");
+    }
+    // A last small move over the canvas gives it time to answer before the release.
+    steps << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove")
+          << QString::number(canvas.x() + 3) << QString::number(canvas.y() + 3) << QStringLiteral("sleep")
+          << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess& pointer = children.start(xdotool, steps, env);
+    QVERIFY(pointer.waitForFinished(30000));
+    QCOMPARE(pointer.exitCode(), 0);
+
+    QCOMPARE(lineFrom(window, QStringLiteral("opened"), 15000), level);
+}

@@ -47,6 +47,7 @@
 #include <cmath>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +165,8 @@ private slots:
     void saveAsAsksBeforeReplacingACompletedName();
     void untitledSaveCancelledWritesNothing();
     void failedSaveSaysSoAndKeepsTheFile();
+    void saveAsReplacesOnlyFiles_data();
+    void saveAsReplacesOnlyFiles();
     void previewIsNeverSaved();
     void clearAndNew();
     void eachCommandClearsOnce_data();
@@ -385,6 +388,57 @@ void TestLevelCommands::failedSaveSaysSoAndKeepsTheFile()
     QVERIFY(!QFileInfo::exists(level + QStringLiteral(".phyxml")));
 }
 
+void TestLevelCommands::saveAsReplacesOnlyFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<bool>("linked");
+
+    QTest::newRow("level is a FIFO") << "odd.kfml" << "fifo" << false;
+    QTest::newRow("level links to a FIFO") << "odd.kfml" << "fifo" << true;
+    QTest::newRow("level links to a device") << "odd.kfml" << "device" << true;
+    QTest::newRow("physics file links to a FIFO") << "odd.kfml.phyxml" << "fifo" << true;
+    QTest::newRow("physics file is a device") << "odd.kfml.phyxml" << "device" << false;
+}
+
+// A name that is, or leads to, something other than a file is never replaced
+// by one (a link to the null device would replace it for every program): the
+// save is refused as a whole, and nothing is written.
+void TestLevelCommands::saveAsReplacesOnlyFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, special);
+    QFETCH(bool, linked);
+
+    const QString node = m_dir->filePath(linked ? QStringLiteral("node") : name);
+    const QByteArray nodeName = QFile::encodeName(node);
+    if (special == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(nodeName.constData(), 0600), 0);
+    } else if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        // The null device's numbers; most containers refuse making one.
+        QSKIP("no device node may be made here");
+    }
+    if (linked)
+        QVERIFY(QFile::link(node, m_dir->filePath(name)));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    KFLevelEditor window;
+    addCircle(window, QPointF(0, 0));
+    chooseFile(m_dir->filePath(QStringLiteral("odd")));
+    // The level name is completed, so the window asks before replacing it.
+    QPointer<QTimer> question = answerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
+    delete question;
+
+    QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("Could not save")),
+             qPrintable(window.statusBar()->currentMessage()));
+    struct stat st;
+    QCOMPARE(lstat(nodeName.constData(), &st), 0);
+    QVERIFY(special == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+    QCOMPARE(QFileInfo(m_dir->filePath(name)).isSymLink(), linked);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+}
+
 // Save first ends every preview, which puts each sprite back where it was.
 void TestLevelCommands::previewIsNeverSaved()
 {
@@ -565,14 +619,20 @@ void TestLevelCommands::droppedLevels()
         paths << m_dir->filePath(name);
         writeText(paths.last(), "<view/>\n");
     }
-    KFLevelEditor window;
     std::unique_ptr<QMimeData> data(urlData(paths));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QCOMPARE(enter.isAccepted(), opened >= 0);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
-    QCOMPARE(window.currentFileName(), opened >= 0 ? paths.at(opened) : QString());
+    // The canvas, where one naturally drops a file, keeps to the window's rule.
+    for (const bool onCanvas : {false, true}) {
+        KFLevelEditor window;
+        QWidget* target = onCanvas ? window.form().editorView->viewport() : static_cast<QWidget*>(&window);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        // The canvas's scene takes any drag on for its items.
+        if (opened >= 0 || !onCanvas)
+            QCOMPARE(enter.isAccepted(), opened >= 0);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(window.currentFileName(), opened >= 0 ? paths.at(opened) : QString());
+    }
 }
 
 // No exception and no modal box: the level is empty, untitled, and the status

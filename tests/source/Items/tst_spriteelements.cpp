@@ -247,8 +247,9 @@ void TestSpriteElements::nestingKeepsEveryImage_data()
 }
 
 // A nested sprite is read back with its parent's sheet: a Shift-drop that would
-// lose the image is refused with a message, and every sprite keeps its image
-// through a save and reopen.
+// lose the image is refused with a message and leaves the sprite where the drag
+// began, with no Move in the history, and every sprite keeps its image through
+// a save and reopen.
 void TestSpriteElements::nestingKeepsEveryImage()
 {
     QFETCH(QString, draggedSheet);
@@ -281,6 +282,10 @@ void TestSpriteElements::nestingKeepsEveryImage()
 
         QCOMPARE(dragged->parentItem(), nests ? static_cast<QGraphicsItem*>(target) : home);
         QCOMPARE(bar.currentMessage().isEmpty(), nests);
+        if (!nests) {
+            QCOMPARE(dragged->scenePos(), from);
+            QCOMPARE(level.stack()->count(), 0);
+        }
         QCOMPARE(target->opacity(), 1.0);
         written = printedElement(level.view);
     }

@@ -1,0 +1,119 @@
+// The two sides of a drag between programs on a real X server, each run as a
+// process of its own by the test that drives the pointer:
+//   xdrop_helper window         shows the main window and prints where its
+//                               canvas is, then what a drop opened;
+//   xdrop_helper source FILE    shows a small square that starts a drag of
+//                               FILE's URL when pressed, as a file manager does.
+// Each line goes to stdout at once; both sides end by themselves after a while,
+// so that nothing waits for a person.
+
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "KFLevelEditor.h"
+#include "LevelFileController.h"
+#include "Views/EditorView.h"
+#include "ui_KFLevelEditor.h"
+
+namespace {
+
+const int kLifetimeMs = 60000;
+
+void say(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString place(const QWidget* widget, const QPoint& local)
+{
+    const QPoint at = widget->mapToGlobal(local);
+    return QStringLiteral("%1 %2").arg(at.x()).arg(at.y());
+}
+
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(const QString& file)
+        : m_file(file)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(m_file)});
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction);
+        say(QStringLiteral("finished %1").arg(int(action)));
+    }
+
+private:
+    QString m_file;
+};
+
+int showWindow()
+{
+    KFLevelEditor window;
+    window.setGeometry(0, 0, 1000, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 20000))
+        return 3;
+    QApplication::processEvents();
+    QObject::connect(&window.levelFiles(), &LevelFileController::openFinished, [&window] {
+        say(QStringLiteral("opened ") + window.currentFileName());
+        QApplication::quit();
+    });
+    const QWidget* canvas = window.form().editorView->viewport();
+    // Nothing may cover the point: the drop must reach the canvas itself.
+    if (QApplication::widgetAt(canvas->mapToGlobal(canvas->rect().center())) != canvas)
+        return 4;
+    say(QStringLiteral("canvas ") + place(canvas, canvas->rect().center()));
+    return QApplication::exec();
+}
+
+int showSource(const QString& file)
+{
+    DragSource source(file);
+    source.setGeometry(1100, 100, 120, 120);
+    source.show();
+    if (!QTest::qWaitForWindowExposed(&source, 20000))
+        return 3;
+    QApplication::processEvents();
+    say(QStringLiteral("source ") + place(&source, source.rect().center()));
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings go to a folder of this process alone, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    Q_INIT_RESOURCE(images);
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    QTimer::singleShot(kLifetimeMs, [] { QApplication::exit(2); });
+    if (args.size() == 2 && args.at(1) == QLatin1String("window"))
+        return showWindow();
+    if (args.size() == 3 && args.at(1) == QLatin1String("source"))
+        return showSource(args.at(2));
+    std::fputs("usage: xdrop_helper window | source FILE\n", stderr);
+    return 1;
+}
