@@ -187,8 +187,13 @@ bool LevelFileController::saveAs()
                 != QMessageBox::Yes)
             return false;
     }
+    // A refused name is not kept: the next Save goes where the level came from.
+    const QString previous = m_fileName;
     m_fileName = name;
-    return writeLevel();
+    if (writeLevel())
+        return true;
+    m_fileName = previous;
+    return false;
 }
 
 void LevelFileController::exportColorMapping()

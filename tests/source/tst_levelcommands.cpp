@@ -432,6 +432,9 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
 
     QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("Could not save")),
              qPrintable(window.statusBar()->currentMessage()));
+    // The file is named once; the refused name is not kept for the next Save.
+    QCOMPARE(window.statusBar()->currentMessage().count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
+    QVERIFY(window.currentFileName().isEmpty());
     struct stat st;
     QCOMPARE(lstat(nodeName.constData(), &st), 0);
     QVERIFY(special == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
