@@ -15,9 +15,11 @@
 #include "IO/iotransformer.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
+#include "Items/ShapeItem.h"
 #include "PhysicsReaderHelper.h"
 #include "Settings.h"
 #include "Views/EditorView.h"
+#include "cpCompat.h"
 #include "cpSpaceSerializer.h"
 
 namespace {
@@ -49,6 +51,20 @@ int unboundJoints(EditorView* canvas)
             ++count;
     }
     return count;
+}
+
+// The bodies on the canvas out of the simulation: the file cannot say so, and
+// they are written standing, to be simulated again when the level reopens.
+int stoppedBodies(EditorView* canvas)
+{
+    std::set<cpBody*> bodies;
+    for (QGraphicsItem* item : canvas->scene()->items()) {
+        const auto* shape = dynamic_cast<const ShapeItem*>(item);
+        cpBody* body = shape && shape->cpshape() ? cpShapeGetBody(shape->cpshape()) : nullptr;
+        if (isStoppedBody(canvas->space(), body))
+            bodies.insert(body);
+    }
+    return int(bodies.size());
 }
 
 } // namespace
@@ -155,9 +171,15 @@ bool LevelFileController::writeLevel()
     }
     // What an earlier command said may name another file.
     emit statusMessage(QString());
+    QStringList said;
     if (const int unbound = unboundJoints(m_canvas))
-        emit statusMessage(unbound == 1 ? tr("1 unbound joint was not saved")
-                                        : tr("%1 unbound joints were not saved").arg(unbound));
+        said << (unbound == 1 ? tr("1 unbound joint was not saved")
+                              : tr("%1 unbound joints were not saved").arg(unbound));
+    if (const int stopped = stoppedBodies(m_canvas))
+        said << (stopped == 1 ? tr("1 body out of the simulation was saved into it")
+                              : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
+    if (!said.isEmpty())
+        emit statusMessage(said.join(QStringLiteral("; ")));
     return true;
 }
 

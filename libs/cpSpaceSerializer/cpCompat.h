@@ -89,6 +89,12 @@ inline bool isStaticOrOutside(cpSpace* space, cpBody* body)
 {
     return !body || isStaticBody(space, body) || !cpSpaceContainsBody(space, body);
 }
+// A moving body out of the simulation: the editor stopped it, or the user took it
+// out. The physics file cannot say so; it is written standing where it is.
+inline bool isStoppedBody(cpSpace* space, cpBody* body)
+{
+    return body && cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC && !cpSpaceContainsBody(space, body);
+}
 // True when the body's position, velocity, angle and spin are all sane
 // magnitudes. Read from the fields: the canvas checks every body after every
 // step, where a call per value would cost more than the check.

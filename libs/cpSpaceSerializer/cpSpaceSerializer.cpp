@@ -331,10 +331,8 @@ TiXmlElement* cpSpaceSerializer::createBodyElm(cpBody* body)
     if (m_bodyMap.count(id) || body == cpSpaceGetStaticBody(m_space))
         return elm;
 
-    // The file cannot say that a body is out of the simulation (the editor
-    // stopped it, or the user took it out): it is written as standing where it
-    // is, which is how its readers will simulate it.
-    const bool stopped = cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC && !cpSpaceContainsBody(m_space, body);
+    // Written as standing where it is, which is how its readers will simulate it.
+    const bool stopped = isStoppedBody(m_space, body);
     const auto bounded = [](double m) { return std::isinf(m) && m > 0 ? m : boundedMass(m); };
     elm->LinkEndChild(createValueElm("id", id));
     elm->LinkEndChild(createValueElm("mass", bounded(cpBodyGetMass(body))));

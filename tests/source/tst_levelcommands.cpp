@@ -1063,7 +1063,8 @@ void TestLevelCommands::unboundJointsAreNotSaved_data()
 {
     QTest::addColumn<int>("kind");
     // "static": both bodies made static; "stopped": a body the tick stopped;
-    // "empty": the joint drawn onto an empty place.
+    // "empty": the joint drawn onto an empty place; "taken out": a body the user
+    // took out of the simulation.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
     const QString one = QStringLiteral("1 unbound joint was not saved");
@@ -1073,7 +1074,10 @@ void TestLevelCommands::unboundJointsAreNotSaved_data()
     QTest::newRow("gear between static bodies") << int(GearJointItemType) << "static" << one;
     QTest::newRow("pin drawn onto an empty place") << int(PinJointItemType) << "empty" << one;
     QTest::newRow("pin on a stopped body, and one drawn onto an empty place")
-        << int(PinJointItemType) << "stopped" << QStringLiteral("2 unbound joints were not saved");
+        << int(PinJointItemType) << "stopped"
+        << QStringLiteral("2 unbound joints were not saved; 1 body out of the simulation was saved into it");
+    QTest::newRow("body the user took out, pin drawn onto an empty place") << int(PinJointItemType) << "taken out"
+        << QStringLiteral("1 unbound joint was not saved; 1 body out of the simulation was saved into it");
 }
 
 void TestLevelCommands::unboundJointsAreNotSaved()
@@ -1092,8 +1096,9 @@ void TestLevelCommands::unboundJointsAreNotSaved()
 
     CircleShapeItem* a = addCircle(window, QPointF(200, 0));
     CircleShapeItem* b = addCircle(window, QPointF(300, 0));
-    const QPointF from = how == "empty" ? QPointF(-500, 400) : QPointF(203, 4);
-    const QPointF to = how == "empty" ? QPointF(-400, 400) : QPointF(296, -2);
+    const bool onEmpty = how == "empty" || how == "taken out";
+    const QPointF from = onEmpty ? QPointF(-500, 400) : QPointF(203, 4);
+    const QPointF to = onEmpty ? QPointF(-400, 400) : QPointF(296, -2);
     ConstraintItem* joint = nullptr;
     switch (kind) {
     case PinJointItemType: joint = addJoint<PinJointItem>(window, from, to); break;
@@ -1101,11 +1106,13 @@ void TestLevelCommands::unboundJointsAreNotSaved()
     case RotarySpringJointItemType: joint = addJoint<RotarySpringJointItem>(window, from, to); break;
     default: joint = addJoint<GearJointItem>(window, from, to); break;
     }
-    QCOMPARE(cpSpaceContainsConstraint(canvas->space(), joint->constraint()), how != "empty");
+    QCOMPARE(cpSpaceContainsConstraint(canvas->space(), joint->constraint()), !onEmpty);
     cpVect stoppedAt = cpvzero;
     if (how == "static") {
         a->setMass(-1);
         b->setMass(-1);
+    } else if (how == "taken out") {
+        a->setBodyInSpace(false);
     } else if (how == "stopped") {
         addJoint<PinJointItem>(window, QPointF(-500, 400), QPointF(-400, 400));
         // A step the engine takes, to a speed past the bound: the tick stops the body.
