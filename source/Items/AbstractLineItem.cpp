@@ -324,7 +324,8 @@ void LineItemNode::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
                          QWidget* widget)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
-    paintSmallEllipse(painter, option, widget, *this);
+    if (!paintSmallEllipse(painter, option, widget, *this))
+        return;
     if (m_decorate) {
         painter->setBrush(QBrush(Qt::red));
         painter->setPen(pen());

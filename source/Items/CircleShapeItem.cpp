@@ -216,7 +216,8 @@ void CircleShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
                             QWidget* widget)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
-    paintSmallEllipse(painter, option, widget, *this);
+    if (!paintSmallEllipse(painter, option, widget, *this))
+        return;
 
     // Each mark costs a full antialiased ellipse; one under a pixel across
     // does not show, and a zoomed-out pile holds thousands of them.

@@ -1,5 +1,7 @@
 #include "Items/GradientItem.h"
 
+#include "Items/SmallShapePaint.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
@@ -23,6 +25,8 @@ QRectF TriGradientItem::boundingRect() const
 void TriGradientItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                             QWidget* widget)
 {
+    if (!paintableTransform(painter))
+        return;
     const qreal x = m_rect.x();
     const qreal y = m_rect.y();
     const qreal w = m_rect.width();

@@ -20,12 +20,16 @@
 #include "Commands/UndoCommands.h"
 #include "Items/GroupRegistry.h"
 #include "Items/ShapeItem.h"
+#include "Items/SmallShapePaint.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"
 #include "cpSpaceSerializer.h"
 
 namespace {
+
+// The dot that marks a sprite's anchor, in its own units.
+const QRectF kAnchorDot(-2, -2, 4, 4);
 
 double numberAttribute(IOTransformer& io, const char* name)
 {
@@ -498,12 +502,16 @@ void GraphicItem::sync(AbstractSyncItem* other)
 
 void GraphicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    // Nested sprites multiply their scales: one deep enough spans the view many
+    // times over, and its anchor dot would cost the painter seconds.
+    if (!nearTheView(painter, boundingRect().united(kAnchorDot)))
+        return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     QGraphicsPixmapItem::paint(painter, option, widget);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QBrush(QColor(0, 0, 255, 110), Qt::SolidPattern));
-    painter->drawEllipse(QRectF(-2, -2, 4, 4));
+    painter->drawEllipse(kAnchorDot);
 }
 
 // ---------------------------------------------------------------- level file

@@ -1,6 +1,7 @@
 #include "Items/PolyItem.h"
 
 #include "IO/textcodec.h"
+#include "Items/SmallShapePaint.h"
 
 #include <QBrush>
 #include <QGraphicsScene>
@@ -106,6 +107,8 @@ QPainterPath AbstractPolyItem::opaqueArea() const
 
 void AbstractPolyItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    if (!paintableTransform(painter))
+        return;
     SelectableQGraphicsItem::paint(painter, option, widget);
     painter->setPen(QPen(QBrush(Qt::yellow), 0));
     painter->setBrush(QBrush(color, Qt::SolidPattern));

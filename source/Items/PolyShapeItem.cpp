@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Items/SmallShapePaint.h"
 #include "Toolkit/cpSupport.h"
 #include "cpCompat.h"
 
@@ -205,6 +206,8 @@ void PolyShapeItem::keyPressEvent(QKeyEvent* event)
 void PolyShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                           QWidget* widget)
 {
+    if (!paintableTransform(painter))
+        return;
     AbstractPolyItem::paint(painter, option, widget);
     // The centre mark is 4 units across: below a pixel it does not show.
     if (4 * QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) < 1.0)

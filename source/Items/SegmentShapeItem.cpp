@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "Items/SmallShapePaint.h"
 #include "Toolkit/cpSupport.h"
 #include "cpCompat.h"
 
@@ -143,12 +144,15 @@ QRectF SegmentShapeItem::boundingRect() const
 void SegmentShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                              QWidget* widget)
 {
+    if (!paintableTransform(painter))
+        return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     QGraphicsLineItem::paint(painter, option, widget);
 
     // A dotted ring under a pixel across shows no dots, only a costly stroke.
     const qreal ring = radius() + 1.0;
-    if (2 * ring * QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) < 1.0)
+    if (2 * ring * QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) < 1.0
+        || !nearTheView(painter, QRectF(line().p2() - QPointF(ring, ring), QSizeF(2 * ring, 2 * ring))))
         return;
     static const QPen ringPen(QBrush(Qt::black), 1.0, Qt::DotLine);
     painter->setBrush(Qt::NoBrush);

@@ -4,6 +4,7 @@
 #include <QGraphicsEllipseItem>
 #include <QHash>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
@@ -20,6 +21,9 @@ const int kBandRows = 12;
 // Above this many device rows a shape is drawn in one pass.
 const int kMostRows = 6 * kBandRows;
 
+// How far past its device's edges an item may reach and still be painted.
+const qreal kReach = 1 << 16;
+
 bool translucent(const QPen& pen, const QBrush& brush)
 {
     return (pen.style() != Qt::NoPen && pen.color().alpha() < 255)
@@ -28,9 +32,36 @@ bool translucent(const QPen& pen, const QBrush& brush)
 
 } // namespace
 
+bool paintableTransform(const QPainter* painter)
+{
+    const QTransform& t = painter->worldTransform();
+    for (qreal v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+bool nearTheView(const QPainter* painter, const QRectF& bounds)
+{
+    if (!paintableTransform(painter))
+        return false;
+    const QRectF mapped = painter->worldTransform().mapRect(bounds);
+    const QPaintDevice* device = painter->device();
+    const QRectF view = device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
+    // Written so that a side that is no number fails as well.
+    return mapped.left() >= view.left() - kReach && mapped.right() <= view.right() + kReach
+        && mapped.top() >= view.top() - kReach && mapped.bottom() <= view.bottom() + kReach;
+}
+
 void paintInBands(QPainter* painter, const QRectF& bounds, const QPen& pen, const QBrush& brush,
                   const std::function<void()>& draw)
 {
+    if (!nearTheView(painter, bounds)) {
+        if (paintableTransform(painter))
+            draw();
+        return;
+    }
     const QRect device = painter->worldTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     const bool opaque = !translucent(pen, brush) && painter->opacity() >= 1.0;
     if (opaque || device.height() <= kBandRows || device.height() > kMostRows) {
@@ -188,11 +219,14 @@ bool drawDiscStamp(QPainter* painter, const QStyleOptionGraphicsItem* option, co
     return drawDiscStamp(painter, item.rect(), item.pen(), item.brush());
 }
 
-void paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
+bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
                        QGraphicsEllipseItem& item)
 {
+    if (!nearTheView(painter, item.boundingRect()))
+        return false;
     if (drawDiscStamp(painter, option, item))
-        return;
+        return true;
     paintInBands(painter, item.boundingRect(), item.pen(), item.brush(),
                  [&] { item.QGraphicsEllipseItem::paint(painter, option, widget); });
+    return true;
 }

@@ -12,6 +12,20 @@ class QPen;
 class QStyleOptionGraphicsItem;
 class QWidget;
 
+// Whether every entry of the painter's world transform is a finite number.
+// Through one that is not (sprites nested deep enough to multiply their scales
+// past any number) Qt's painter reads outside its own paths; every item's
+// paint asks this first and paints nothing when it does not hold.
+bool paintableTransform(const QPainter* painter);
+// Whether bounds drawn through the painter's transform land near its device:
+// the transform is paintable and the bounds reach at most 2^16 pixels past the
+// device's edges. Qt's raster engine takes time by a shape's size on the
+// device, not by what shows: a sprite's anchor dot a million pixels across
+// takes half a second, while all it can show is one flat colour over the view.
+// Sprites, discs and rings paint nothing beyond that; lines and polygons are
+// drawn at any finite size.
+bool nearTheView(const QPainter* painter, const QRectF& bounds);
+
 // Qt 6.4's raster engine blends a translucent fill of 96 spans or more on its
 // thread pool and waits for it: about 50 us a fill, however small the shape
 // (an antialiased disc 40 pixels across already has that many spans), against
@@ -19,7 +33,9 @@ class QWidget;
 // band, a small shape stays under that count and gives the same pixels.
 // A shape taller than a few bands is drawn whole: there the pool pays off;
 // so is one whose pen and brush are opaque (at full painter opacity), which
-// Qt blends inline anyway.
+// Qt blends inline anyway; so is one not near the view (its device rows are
+// not counted in whole pixels), and nothing is drawn through a transform that
+// is not paintable.
 void paintInBands(QPainter* painter, const QRectF& bounds, const QPen& pen, const QBrush& brush,
                   const std::function<void()>& draw);
 
@@ -36,8 +52,9 @@ bool drawDiscStamp(QPainter* painter, const QRectF& disc, const QPen& pen, const
 // selection outline is Qt's own to paint).
 bool drawDiscStamp(QPainter* painter, const QStyleOptionGraphicsItem* option, const QGraphicsEllipseItem& item);
 // Paints a small ellipse item the cheapest way that gives its look: as a stamp,
-// else in bands, else as Qt paints it.
-void paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
+// else in bands, else as Qt paints it; false, with nothing painted, where the
+// item is not near the view.
+bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
                        QGraphicsEllipseItem& item);
 
 #endif // SMALLSHAPEPAINT_H

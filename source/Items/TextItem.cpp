@@ -1,6 +1,7 @@
 #include "Items/TextItem.h"
 
 #include "IO/textcodec.h"
+#include "Items/SmallShapePaint.h"
 #include "Items/item.h"
 
 #include <QKeyEvent>
@@ -60,6 +61,8 @@ TextItem::TextItem(QGraphicsItem* parent)
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
+    if (!paintableTransform(painter))
+        return;
     QGraphicsTextItem::paint(painter, option, widget);
 }
 

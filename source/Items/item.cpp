@@ -60,7 +60,7 @@ SelectableQGraphicsItem::SelectableQGraphicsItem(QGraphicsItem* parent)
 void SelectableQGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                                     QWidget*)
 {
-    if (!(option->state & QStyle::State_Selected))
+    if (!(option->state & QStyle::State_Selected) || !paintableTransform(painter))
         return;
 
     const QTransform& m = painter->transform();

@@ -37,11 +37,13 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GraphicItem.h"
+#include "Items/AbstractLineItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/item.h"
 #include "KFLevelEditor.h"
-#include "Toolkit/SpriteListModel.h"
+#include "LevelFileText.h"
 #include "PhysicsFileText.h"
+#include "Toolkit/SpriteListModel.h"
 #include "ui_KFLevelEditor.h"
 #include "QPropertyEditorWidget.h"
 #include "Settings.h"
@@ -142,6 +144,43 @@ void hoverStatusTip(QWidget* widget, const QString& tip)
     QCoreApplication::sendEvent(widget, &leave);
 }
 
+// Sprites nested depth deep, each scaled and turned.
+QString nestedSprites(int depth, const QString& attributes)
+{
+    const QString file = testDataPath(QStringLiteral("sprites/ball.png"));
+    QString text;
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("<item file=\"%1\" %2>").arg(file, attributes);
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("</item>");
+    return text;
+}
+
+// A static polygon shape, and a body of one circle, each with its corners or
+// centre at the given place.
+QString physicsAt(const QString& shape, double x, double y)
+{
+    const QString body = QStringLiteral("<body><id>2</id><mass>1</mass><inertia>1</inertia><p x=\"%1\" y=\"%2\"/>"
+                                        "<v x=\"0\" y=\"0\"/><f x=\"0\" y=\"0\"/><a>0</a><w>0</w><t>0</t></body>")
+                             .arg(x).arg(y);
+    const QString common = QStringLiteral("<sensor>0</sensor><e>0</e><u>0</u><surface_v x=\"0\" y=\"0\"/>"
+                                          "<collision_type>0</collision_type><group>0</group><layers>1</layers>");
+    if (shape == QLatin1String("poly"))
+        return QStringLiteral("<shape type=\"poly\"><verts numVerts=\"3\"><vert x=\"0\" y=\"0\"/>"
+                              "<vert x=\"%1\" y=\"%2\"/><vert x=\"%1\" y=\"0\"/></verts><id>1</id>"
+                              "<body_id>0</body_id>%3<body/></shape>")
+            .arg(x).arg(y).arg(common);
+    return QStringLiteral("<shape type=\"circle\"><offset x=\"0\" y=\"0\"/><radius>5</radius><id>1</id>"
+                          "<body_id>2</body_id>%1%2</shape>"
+                          "<shape type=\"circle\"><offset x=\"0\" y=\"0\"/><radius>5</radius><id>3</id>"
+                          "<body_id>4</body_id>%1<body><id>4</id><mass>1</mass><inertia>1</inertia><p x=\"0\" y=\"0\"/>"
+                          "<v x=\"0\" y=\"0\"/><f x=\"0\" y=\"0\"/><a>0</a><w>0</w><t>0</t></body></shape>"
+                          "<constraint type=\"pin\"><anchr1 x=\"0\" y=\"0\"/><anchr2 x=\"0\" y=\"0\"/><dist>1</dist>"
+                          "<jnAcc>0</jnAcc><id>5</id><body_a_id>2</body_a_id><body_b_id>4</body_b_id>"
+                          "<maxForce>INF</maxForce><biasCoef>0.1</biasCoef><maxBias>INF</maxBias></constraint>")
+        .arg(common, body);
+}
+
 QString actionLayout(QToolBar* bar)
 {
     QStringList names;
@@ -237,6 +276,8 @@ private slots:
     void unshownImagesAreCounted();
     void statusMessageStaysUntilReplaced();
     void levelFileDroppedOnTheCanvasOpens();
+    void farOffItemsPaint_data();
+    void farOffItemsPaint();
 };
 
 void TestKFLevelEditor::init()
@@ -992,6 +1033,73 @@ void TestKFLevelEditor::statusMessageStaysUntilReplaced()
     QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
     QCOMPARE(window.currentFileName(), dir.filePath(QStringLiteral("other.kfml")));
     QCOMPARE(window.statusBar()->currentMessage(), QString());
+}
+
+void TestKFLevelEditor::farOffItemsPaint_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("physics");
+    QTest::addColumn<QString>("edit");
+    const QString line = QStringLiteral("<line x1=\"0\" y1=\"0\" x2=\"30\" y2=\"40\" width=\"3\"/>");
+    QTest::newRow("line") << "<line x1=\"-9.9e8\" y1=\"-20\" x2=\"9.9e8\" y2=\"9.9e8\" width=\"3\"/>" << ""
+                          << "";
+    QTest::newRow("path") << "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"0\"/><pt x=\"9.9e8\" y=\"-9.9e8\"/>"
+                             "<pt x=\"-9.9e8\" y=\"9.9e8\"/></path>"
+                          << "" << "";
+    QTest::newRow("fill") << "<fill fan=\"0\" r=\"10\" g=\"20\" b=\"30\" pts=\"0,0, 9.9e8,0, 9.9e8,9.9e8\"/>" << ""
+                          << "";
+    QTest::newRow("polygon shape") << "" << physicsAt(QStringLiteral("poly"), 9.9e8, 9.9e8) << "";
+    QTest::newRow("joint to a far body") << "" << physicsAt(QStringLiteral("pin"), 9.9e8, -9.9e8) << "";
+    QTest::newRow("rescale by 1e9") << line << physicsAt(QStringLiteral("pin"), 3, 4) << "rescale";
+    QTest::newRow("node moved far") << line << "" << "move node";
+    QTest::newRow("sprites 40 deep") << nestedSprites(40, QStringLiteral("scale=\"10\" angle=\"7\"")) << "" << "";
+    QTest::newRow("sprites 330 deep") << nestedSprites(330, QStringLiteral("scale=\"10\" angle=\"7\"")) << "" << "";
+    QTest::newRow("sprites 330 deep, apart")
+        << nestedSprites(330, QStringLiteral("x=\"3\" y=\"2\" scale=\"10\" angle=\"7\"")) << "" << "";
+}
+
+// Items far off, or drawn through a transform past any number, open through
+// the window and paint without overflowing a device coordinate (the sanitizer
+// build checks) or crashing the painter.
+void TestKFLevelEditor::farOffItemsPaint()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, physics);
+    QFETCH(QString, edit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.kfml"));
+    QVERIFY(writeTextFile(path, QStringLiteral("<view>%1</view>").arg(level)));
+    if (!physics.isEmpty())
+        QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), QStringLiteral("<space>%1</space>").arg(physics)));
+
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    QVERIFY(!canvas->editorScene()->items().isEmpty());
+    if (edit == QLatin1String("rescale")) {
+        typeIntoInputDialog(QStringLiteral("1e9"));
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+    } else if (edit == QLatin1String("move node")) {
+        for (QGraphicsItem* item : canvas->editorScene()->items()) {
+            if (item->type() == LineItemNodeType && item->pos() != QPointF(0, 0)) {
+                item->setPos(9.9e8, 9.9e8);
+                static_cast<LineItemNode*>(item)->updateEdges();
+            }
+        }
+    }
+    // As opened, at the origin and at the far end as close as the canvas zooms in.
+    QImage image(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas->viewport()->render(&image);
+    for (const QPointF& at : {QPointF(0, 0), QPointF(9.9e8, 9.9e8)}) {
+        canvas->resetTransform();
+        canvas->scaleView(5);
+        canvas->centerOn(at);
+        canvas->viewport()->render(&image);
+    }
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)

@@ -11,7 +11,9 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionGraphicsItem>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -70,6 +72,8 @@ private slots:
     void followsACircleShape();
     void followsIntoItsSheetsCoordinates();
     void activeHidesTheDrivingShape();
+    void paintsNothingFarBeyondTheView_data();
+    void paintsNothingFarBeyondTheView();
 };
 
 void TestGraphicItem::frameKeys_data()
@@ -459,6 +463,38 @@ void TestGraphicItem::activeHidesTheDrivingShape()
     QVERIFY(!circle->isVisible());
     sprite->setActive(true);
     QVERIFY(circle->isVisible());
+}
+
+void TestGraphicItem::paintsNothingFarBeyondTheView_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("as it is") << 1.0 << true;
+    QTest::newRow("a thousand times") << 1e3 << true;
+    QTest::newRow("a million times") << 1e6 << false;
+    QTest::newRow("1e40 times") << 1e40 << false;
+    QTest::newRow("infinitely") << qInf() << false;
+    QTest::newRow("no number") << qQNaN() << false;
+}
+
+// A sprite drawn through a transform that is not finite, or one that spreads
+// it far past the view, paints nothing (neither image nor anchor dot), however
+// deep in a nest of sprites it sits.
+void TestGraphicItem::paintsNothingFarBeyondTheView()
+{
+    QFETCH(double, scale);
+    QFETCH(bool, painted);
+    GraphicItem sprite(0, 0, spritePath(QStringLiteral("ball.png")), nullptr, nullptr);
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(100, 50);
+    painter.rotate(7);
+    painter.scale(scale, scale);
+    QStyleOptionGraphicsItem option;
+    sprite.paint(&painter, &option, nullptr);
+    painter.end();
+    QCOMPARE(image.pixel(100, 50) != qRgb(255, 255, 255), painted);
 }
 
 QTEST_MAIN(TestGraphicItem)
