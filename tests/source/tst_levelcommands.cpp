@@ -751,6 +751,7 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), ball));
     const QString typed = QStringLiteral("C:\\new\\table\\\nnext \\\\n\\");
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QChar(0xffff);
+    const QString folder = QStringLiteral("C:\\temp\\");
     {
         KFLevelEditor window;
         writeText(level, QByteArray());
@@ -762,12 +763,19 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         auto* named = new TextItem;
         named->setPlainText(withNul);
         canvas->editorScene()->addItem(named);
+        auto* plain = new TextItem;
+        plain->setPlainText(folder);
+        canvas->editorScene()->addItem(plain);
         GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
         sprite->setName(withNul);
         window.statusBar()->clearMessage();
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         QVERIFY(window.statusBar()->currentMessage().isEmpty());
     }
+    // Backslashes are written as they are, but where one stands before an "n".
+    const QByteArray saved = readAll(level);
+    QVERIFY2(saved.contains("text=\"C:\\temp\\\"/>"), saved.constData());
+    QCOMPARE(saved.count("escaped=\"1\""), 1);
     KFLevelEditor window;
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
@@ -775,7 +783,7 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     for (QGraphicsItem* item : itemsOfType(window, TextItemType))
         texts << static_cast<TextItem*>(item)->toPlainText();
     texts.sort();
-    QStringList expected{typed, QStringLiteral("ab")};
+    QStringList expected{typed, QStringLiteral("ab"), folder};
     expected.sort();
     QCOMPARE(texts, expected);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
