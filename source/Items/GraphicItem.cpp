@@ -490,6 +490,15 @@ void GraphicItem::sync(AbstractSyncItem* other)
     }
 }
 
+void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor)
+{
+    CCActionTarget::restoreTarget(position, degrees, value, factor);
+    if (pair && pair->syncee() == this) {
+        if (ShapeItem* shape = dynamic_cast<ShapeItem*>(pair->syncer()))
+            shape->followSyncee(this);
+    }
+}
+
 void GraphicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);

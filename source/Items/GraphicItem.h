@@ -159,6 +159,9 @@ private:
     void setTargetVisible(bool visible) override { setVisible(visible); }
     void setTargetFlipX(bool flip) override { setFlipX(flip); }
     void setTargetFlipY(bool flip) override { setFlipY(flip); }
+    // Also puts back the body of the shape the sprite follows, so that sprite
+    // and body agree where the preview left them apart.
+    void restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor) override;
 
     void init();
     // Whether a dragged item may become this sprite's child.

@@ -14,6 +14,8 @@
 
 #include "Actions/ActionModel.h"
 #include "CCActionManager.h"
+#include "CCCompositeActions.h"
+#include "CCIntervalActions.h"
 #include "GuiTestMain.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/CircleShapeItem.h"
@@ -21,6 +23,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/JointItems.h"
+#include "Items/PolyItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
@@ -186,6 +189,8 @@ private slots:
     void rescale();
     void colorMappingExport_data();
     void colorMappingExport();
+    void saveAgainWritesTheSameBytes_data();
+    void saveAgainWritesTheSameBytes();
     void unboundJointReopensUnbound_data();
     void unboundJointReopensUnbound();
 
@@ -999,6 +1004,61 @@ void TestLevelCommands::colorMappingExport()
 // A joint between two circles that were both made static leaves the space and
 // still names both bodies. A file written before such joints were marked holds
 // it as any other joint: the reader finds it cannot be solved.
+// What a save writes opens as it was written: saving it again writes the
+// same bytes.
+void TestLevelCommands::saveAgainWritesTheSameBytes_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::newRow("a sprite on a moving body, turning for ever") << "endless";
+    QTest::newRow("a text below a fill of equal z") << "stacking";
+}
+
+void TestLevelCommands::saveAgainWritesTheSameBytes()
+{
+    QFETCH(QString, level);
+    const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
+    const QString physics = path + QStringLiteral(".phyxml");
+    writeText(path, QByteArray());
+    KFLevelEditor window;
+    window.openFile(path);
+    EditorView* canvas = window.form().editorView;
+    if (level == QLatin1String("endless")) {
+        CircleShapeItem* circle = addCircle(window, QPointF(0, 200));
+        GraphicItem* sprite = addSprite(window, QPointF(0, 200), testDataPath(QStringLiteral("sprites/ball.png")));
+        circle->syncWithSyncee(sprite);
+        circle->setVelocity(QPointF(0, -300));
+        CCActionManager::get()->addAction(CCRepeatForever::actionWithAction(CCRotateBy::actionWithDuration(1, 90)),
+                                          sprite, false);
+        for (int i = 0; i < 20; ++i) {
+            canvas->tick();
+            CCActionManager::get()->update(0.033333335f);
+        }
+        QVERIFY(sprite->pos().y() < 150);
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        // The preview is over: the sprite is back, and so is its body.
+        QCOMPARE(sprite->pos(), QPointF(0, 200));
+        QCOMPARE(sprite->rotation(), 0.0);
+        QCOMPARE(circle->pos(), QPointF(0, 200));
+    } else {
+        auto* text = new TextItem;
+        text->setPlainText(QStringLiteral("under"));
+        canvas->editorScene()->addItem(text);
+        auto* fill = new PolyItem(false);
+        canvas->editorScene()->addItem(fill);
+        fill->addPoints({QPointF(0, 0), QPointF(10, 0), QPointF(0, 10)});
+        QCOMPARE(text->zValue(), fill->zValue());
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    }
+    const QByteArray first = readAll(path);
+    const QByteArray firstPhysics = readAll(physics);
+
+    window.openFile(path);
+    QCOMPARE(window.currentFileName(), path);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(path)), comparable(first));
+    QCOMPARE(comparable(readAll(physics)), comparable(firstPhysics));
+}
+
 void TestLevelCommands::unboundJointReopensUnbound_data()
 {
     QTest::addColumn<int>("kind");
