@@ -23,6 +23,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/JointItems.h"
+#include "Items/PathItem.h"
 #include "Items/PolyItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/SpriteSheetItem.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +191,8 @@ private slots:
     void rescale();
     void colorMappingExport_data();
     void colorMappingExport();
+    void editedValuesReadBackAsWritten_data();
+    void editedValuesReadBackAsWritten();
     void saveAgainWritesTheSameBytes_data();
     void saveAgainWritesTheSameBytes();
     void unboundJointReopensUnbound_data();
@@ -1004,6 +1008,67 @@ void TestLevelCommands::colorMappingExport()
 // A joint between two circles that were both made static leaves the space and
 // still names both bodies. A file written before such joints were marked holds
 // it as any other joint: the reader finds it cannot be solved.
+// A value set on an item is one a save writes and the next open reads back:
+// what is no number is refused, what is past a bound is held at it, and what
+// lies below the normal range of doubles is written as 0.
+void TestLevelCommands::editedValuesReadBackAsWritten_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("anchor far out") << "anchor" << QVariant(QPointF(1e308, -1e308));
+    QTest::newRow("z no number") << "zValue" << QVariant(nan);
+    QTest::newRow("z infinite") << "zValue" << QVariant(-inf);
+    QTest::newRow("path at no number") << "position" << QVariant(QPointF(nan, 1));
+    QTest::newRow("path point below normal") << "node" << QVariant(QPointF(2.9e-316, 5));
+    QTest::newRow("rescaled by 1e-300") << "rescale" << QVariant(QStringLiteral("1e-300"));
+    QTest::newRow("rescaled by 1e12") << "rescale" << QVariant(QStringLiteral("1e12"));
+}
+
+void TestLevelCommands::editedValuesReadBackAsWritten()
+{
+    QFETCH(QString, edit);
+    QFETCH(QVariant, value);
+    const QString path = m_dir->filePath(QStringLiteral("values.kfml"));
+    writeText(path, QStringLiteral("<view><item file=\"%1\" x=\"10\" y=\"20\" z=\"1\"/>"
+                                   "<path x=\"3\" y=\"4\" group=\"\"><pt x=\"0\" y=\"0\"/><pt x=\"100\" y=\"0\"/></path></view>")
+                        .arg(testDataPath(QStringLiteral("sprites/ball.png")))
+                        .toUtf8());
+    KFLevelEditor window;
+    window.openFile(path);
+    QCOMPARE(countOf(window, GraphicItemType), 1);
+    QCOMPARE(countOf(window, PathItemType), 1);
+    auto* sprite = static_cast<GraphicItem*>(itemsOfType(window, GraphicItemType).first());
+    auto* pathItem = static_cast<PathItem*>(itemsOfType(window, PathItemType).first());
+    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue")) {
+        sprite->setProperty(edit.toLatin1().constData(), value);
+    } else if (edit == QLatin1String("position")) {
+        pathItem->setProperty("position", value);
+    } else if (edit == QLatin1String("node")) {
+        LineItemNode* start = pathItem->startingNode();
+        QVERIFY(start);
+        start->setPos(value.toPointF());
+        start->updateEdges();
+    } else {
+        typeIntoInputDialog(value.toString());
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+        // A factor past the bounds of ratios is refused.
+        QCOMPARE(sprite->pos(), QPointF(10, 20));
+    }
+    QVERIFY(std::isfinite(sprite->anchor().x()) && std::isfinite(sprite->anchor().y()));
+    QVERIFY(std::isfinite(sprite->zValue()));
+    QVERIFY(std::isfinite(pathItem->pos().x()));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(path);
+    QVERIFY2(!first.contains("inf") && !first.contains("nan") && !first.contains("e-3"), first.constData());
+
+    window.openFile(path);
+    QCOMPARE(countOf(window, PathSegmentItemType), 1);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(readAll(path), first);
+}
+
 // What a save writes opens as it was written: saving it again writes the
 // same bytes.
 void TestLevelCommands::saveAgainWritesTheSameBytes_data()
