@@ -22,6 +22,7 @@
 #include "Items/item.h"
 #include "LevelFileController.h"
 #include "Toolkit/SpriteListModel.h"
+#include "physicsrules.h"
 #include "Settings.h"
 #include "Views/AnimationEditor.h"
 #include "Views/AnimationListView.h"
@@ -132,22 +133,24 @@ void KFLevelEditor::rescale()
         return;
     bool number = false;
     const double k = text.toDouble(&number);
-    // A factor that is not finite would carry NaN or infinity into the engine.
-    if (!number || !std::isfinite(k))
+    // A factor that is not finite would carry NaN or infinity into the engine;
+    // one past the bounds of ratios takes positions out of theirs, or so close
+    // together that the points of a path meet.
+    if (!number || !std::isfinite(k) || std::fabs(k) > physicsMaxRatio || std::fabs(k) < physicsMinRatio)
         return;
 
     const QList<QGraphicsItem*> items = m_ui->editorView->editorScene()->items();
     for (QGraphicsItem* item : items) {
         if (shapeType(ItemType(item->type())))
             continue;
-        item->setPos(item->pos() * k);
+        item->setPos(boundedCoordinates(item->pos() * k));
         if (item->type() == LineItemNodeType)
             static_cast<LineItemNode*>(item)->updateEdges();
     }
     for (QGraphicsItem* item : items) {
         if (!shapeType(ItemType(item->type())))
             continue;
-        item->setPos(item->pos() * k);
+        item->setPos(boundedCoordinates(item->pos() * k));
         if (auto* shape = dynamic_cast<ShapeItem*>(item))
             shape->adjustShape();
         if (item->type() == SegmentShapeItemType) {

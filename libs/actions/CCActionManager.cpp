@@ -17,10 +17,7 @@ ActionsElement::~ActionsElement()
 {
     if (!saved)
         return;
-    target->setTargetPos(savedPosition);
-    target->setTargetRotation(savedRotation);
-    target->setTargetOpacity(savedOpacity);
-    target->setTargetScale(savedScale);
+    target->restoreTarget(savedPosition, savedRotation, savedOpacity, savedScale);
 }
 
 void ActionsElement::save()

@@ -9,3 +9,11 @@ CCActionTarget::~CCActionTarget()
     if (gSharedManager)
         gSharedManager->forgetTarget(this);
 }
+
+void CCActionTarget::restoreTarget(const QPointF& pos, qreal rotation, qreal opacity, qreal scale)
+{
+    setTargetPos(pos);
+    setTargetRotation(rotation);
+    setTargetOpacity(opacity);
+    setTargetScale(scale);
+}

@@ -25,6 +25,9 @@ public:
     virtual void setTargetVisible(bool visible) = 0;
     virtual void setTargetFlipX(bool flip) = 0;
     virtual void setTargetFlipY(bool flip) = 0;
+    // Puts the target back as it was before its actions ran, when they are
+    // removed: the four setters above.
+    virtual void restoreTarget(const QPointF& pos, qreal rotation, qreal opacity, qreal scale);
 
 protected:
     CCActionTarget() = default;

@@ -229,6 +229,12 @@ bool IOTransformer::save(cpSpace* space)
         // Printing appends character by character: room for the last save (or
         // the file read) saves growing the text again and again.
         text.reserve(std::max(m_printedSize, m_buffer ? m_buffer->size() : size_t(0)));
+        // The one mark is added to the printed text below; a root attribute of
+        // that name, from whatever road, would be a second.
+        if (xml_node<char>* root = m_document.first_node()) {
+            while (xml_attribute<char>* mark = root->first_attribute(kSaveMarkAttribute))
+                root->remove_attribute(mark);
+        }
         rapidxml::print(std::back_inserter(text), m_document, 0);
         m_printedSize = text.size() + text.size() / 8;
         if (m_serializer && space) {
@@ -269,6 +275,7 @@ bool IOTransformer::load(cpSpace* space)
     m_current = nullptr;
     m_errorString.clear();
     m_levelMark.clear();
+    m_levelMarkRepeated = false;
     m_physicsMark.clear();
     m_physicsLoaded = false;
     m_unshown.clear();
@@ -306,12 +313,17 @@ bool IOTransformer::load(cpSpace* space)
         m_errorString = decodeText(e.what());
         return false;
     }
-    // The mark is the transformer's own: the root's readers never see it.
+    // The marks are the transformer's own: the root's readers never see one,
+    // so none is written back beside the next save's. A save writes one mark;
+    // a root with more was not written by one save alone.
     if (xml_node<char>* root = m_document.first_node()) {
-        if (xml_attribute<char>* mark = root->first_attribute(kSaveMarkAttribute)) {
-            m_levelMark.assign(mark->value(), mark->value_size());
+        int marks = 0;
+        while (xml_attribute<char>* mark = root->first_attribute(kSaveMarkAttribute)) {
+            if (marks++ == 0)
+                m_levelMark.assign(mark->value(), mark->value_size());
             root->remove_attribute(mark);
         }
+        m_levelMarkRepeated = marks > 1;
     }
 
     if (m_serializer && space) {

@@ -113,7 +113,11 @@ public:
     // physics file beside it were not written by the same save (one that was
     // cut short between its two renames). Files written before saves were
     // marked always match.
-    bool physicsMatches() const { return !m_physicsLoaded || m_levelMark == m_physicsMark; }
+    // A level whose root carries more than one mark matches no physics file.
+    bool physicsMatches() const
+    {
+        return !m_physicsLoaded || (!m_levelMarkRepeated && m_levelMark == m_physicsMark);
+    }
 
 private:
     // The level file's full name followed by ".phyxml".
@@ -139,6 +143,7 @@ private:
     // Save marks of the loaded level and physics file ("" for none).
     std::string m_levelMark;
     std::string m_physicsMark;
+    bool m_levelMarkRepeated = false;
     bool m_physicsLoaded = false;
     bool m_levelMissing = false;
     struct UnshownFile

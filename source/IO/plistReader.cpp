@@ -27,19 +27,46 @@ QString nodeText(const rapidxml::xml_node<char>* node)
 // of two such values stay far inside int, where QRect computes its corners.
 const int kMaxSheetCoordinate = 1 << 24;
 
-// The integers of a "{a,b,...}" text when it holds exactly count of them, each
-// within kMaxSheetCoordinate of 0.
-QList<int> parseNumbers(QString text, int count)
+// True for a sign followed by decimal digits only.
+bool isWholeNumber(const QString& text)
 {
+    qsizetype i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The integers of a "{a,b,...}" text when it holds exactly count of them, each
+// within kMaxSheetCoordinate of 0. withinBounds is set false when the text has
+// the right count but a number beyond that bound.
+QList<int> parseNumbers(QString text, int count, bool* withinBounds)
+{
+    if (withinBounds)
+        *withinBounds = true;
     text.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     const QStringList parts = text.trimmed().split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<int> numbers;
     if (parts.size() != count)
         return numbers;
     for (const QString& part : parts) {
-        const int n = part.trimmed().toInt();
-        if (n > kMaxSheetCoordinate || n < -kMaxSheetCoordinate)
+        const QString digits = part.trimmed();
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        if (!ok && !isWholeNumber(digits)) {
+            // Not a whole number: 0, as the format has always read it.
+            numbers.append(0);
+            continue;
+        }
+        // A whole number past int is as far out as one past the bound.
+        if (!ok || n > kMaxSheetCoordinate || n < -kMaxSheetCoordinate) {
+            if (withinBounds)
+                *withinBounds = false;
             return QList<int>();
+        }
         numbers.append(n);
     }
     return numbers;
@@ -117,14 +144,14 @@ bool plistReader::readFile(const QString& path)
     return true;
 }
 
-QRect plistReader::parseStringToRect(const QString& text)
+QRect plistReader::parseStringToRect(const QString& text, bool* withinBounds)
 {
-    const QList<int> n = parseNumbers(text, 4);
+    const QList<int> n = parseNumbers(text, 4, withinBounds);
     return n.isEmpty() ? QRect() : QRect(n[0], n[1], n[2], n[3]);
 }
 
-QPoint plistReader::parseStringToPoint(const QString& text)
+QPoint plistReader::parseStringToPoint(const QString& text, bool* withinBounds)
 {
-    const QList<int> n = parseNumbers(text, 2);
+    const QList<int> n = parseNumbers(text, 2, withinBounds);
     return n.isEmpty() ? QPoint() : QPoint(n[0], n[1]);
 }

@@ -26,10 +26,13 @@ public:
 
     // "{{x,y},{w,h}}" → QRect(x, y, w, h); a text of another shape, or with a
     // number beyond 2^24 either way (no texture is that large), gives QRect().
-    static QRect parseStringToRect(const QString& text);
+    // withinBounds, when given, is set false only in the second case, which
+    // names no part of any texture, while a text that does not parse is one
+    // a sheet shows whole.
+    static QRect parseStringToRect(const QString& text, bool* withinBounds = nullptr);
     // "{x,y}" → QPoint(x, y); a text of another shape, or with a number beyond
-    // 2^24 either way, gives QPoint().
-    static QPoint parseStringToPoint(const QString& text);
+    // 2^24 either way, gives QPoint(); withinBounds as for rectangles.
+    static QPoint parseStringToPoint(const QString& text, bool* withinBounds = nullptr);
 
 private:
     QString m_error;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 QString decodeText(const char* data, qsizetype size)
@@ -83,5 +84,9 @@ double numberFromText(const QString& text)
 
 QString textFromNumber(double value)
 {
+    // A value below the normal range (2.9e-316) is written as 0, which is what
+    // the editor reads back of it anywhere it may land.
+    if (value != 0 && std::fabs(value) < std::numeric_limits<double>::min())
+        value = 0;
     return QString::number(value, 'g', 6);
 }

@@ -236,12 +236,19 @@ void GraphicItem::setAnchor(QPointF anchor)
 {
     if (!finite(anchor))
         return;
+    anchor = QPointF(boundedCoordinate(anchor.x()), boundedCoordinate(anchor.y()));
     const QPixmap& p = pixmap();
     if (p.isNull()) {
         setOffset(0, 0);
         return;
     }
     setOffset(-p.width() * anchor.x(), -p.height() * anchor.y());
+}
+
+void GraphicItem::setLevelZ(qreal z)
+{
+    if (std::isfinite(z))
+        setZValue(boundedCoordinate(z));
 }
 
 void GraphicItem::setFlipX(bool flip)
@@ -312,6 +319,7 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
 {
     if (!finite(to))
         return;
+    to = boundedCoordinates(to);
     QUndoCommand* command = new MoveCommand(this, from, to);
     command->setText(tr("Move \"%1\" to (%2, %3)")
                          .arg(commandName())
@@ -497,6 +505,15 @@ void GraphicItem::sync(AbstractSyncItem* other)
     } else {
         setPos(scenePoint);
         setRotation(angle);
+    }
+}
+
+void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor)
+{
+    CCActionTarget::restoreTarget(position, degrees, value, factor);
+    if (pair && pair->syncee() == this) {
+        if (ShapeItem* shape = dynamic_cast<ShapeItem*>(pair->syncer()))
+            shape->followSyncee(this);
     }
 }
 

@@ -54,7 +54,7 @@ class GraphicItem : public QObject,
     Q_PROPERTY(float opacity READ opacity WRITE commandSetOpacity DESIGNABLE true SCRIPTABLE true STORED true USER true)
     Q_PROPERTY(bool flipX READ flipX WRITE setFlipX DESIGNABLE true SCRIPTABLE true STORED true USER true)
     Q_PROPERTY(bool flipY READ flipY WRITE setFlipY DESIGNABLE true SCRIPTABLE true STORED true USER true)
-    Q_PROPERTY(qreal zValue READ zValue WRITE setZValue DESIGNABLE true SCRIPTABLE true STORED true USER true)
+    Q_PROPERTY(qreal zValue READ zValue WRITE setLevelZ DESIGNABLE true SCRIPTABLE true STORED true USER true)
     Q_PROPERTY(QString group READ groupId WRITE setGroupId DESIGNABLE true SCRIPTABLE true STORED true USER true)
     Q_PROPERTY(QString name READ name WRITE setName DESIGNABLE true SCRIPTABLE true STORED true USER true)
 
@@ -86,7 +86,12 @@ public:
     ActionModel* actionModel() const { return m_actionModel; }
 
     QPointF anchor() const;
+    // Values that are no number are refused; others are held within the
+    // bound of coordinates, so the pixel offset stays finite.
     void setAnchor(QPointF anchor);
+    // The panel's z: a value that is no number is refused, one past the bound
+    // of coordinates held at it.
+    void setLevelZ(qreal z);
     bool flipX() const { return m_flippedX; }
     bool flipY() const { return m_flippedY; }
     void setFlipX(bool flip);
@@ -159,6 +164,9 @@ private:
     void setTargetVisible(bool visible) override { setVisible(visible); }
     void setTargetFlipX(bool flip) override { setFlipX(flip); }
     void setTargetFlipY(bool flip) override { setFlipY(flip); }
+    // Also puts back the body of the shape the sprite follows, so that sprite
+    // and body agree where the preview left them apart.
+    void restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor) override;
 
     void init();
     // Whether a dragged item may become this sprite's child.

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
 bool isPathSegment(AbstractEdge* edge)
@@ -106,6 +108,12 @@ PathItem::~PathItem()
 int PathItem::type() const
 {
     return PathItemType;
+}
+
+void PathItem::setPosition(QPointF position)
+{
+    if (std::isfinite(position.x()) && std::isfinite(position.y()))
+        setPos(boundedCoordinates(position));
 }
 
 void PathItem::setStartingNode(LineItemNode* node)

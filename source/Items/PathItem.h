@@ -41,7 +41,7 @@ private:
 class PathItem : public QObject, public QGraphicsEllipseItem, public GroupableItem, public IONode
 {
     Q_OBJECT
-    Q_PROPERTY(QPointF position READ pos WRITE setPos DESIGNABLE true SCRIPTABLE true STORED true USER true)
+    Q_PROPERTY(QPointF position READ pos WRITE setPosition DESIGNABLE true SCRIPTABLE true STORED true USER true)
     Q_PROPERTY(QString group READ groupId WRITE setGroupId DESIGNABLE true SCRIPTABLE true STORED true USER true)
     Q_PROPERTY(QString name READ name WRITE setName DESIGNABLE true SCRIPTABLE true STORED true USER true)
 
@@ -50,6 +50,10 @@ public:
     ~PathItem() override;
 
     int type() const override;
+
+    // The panel's position: a value that is no number is refused, one past
+    // the bound of coordinates held at it.
+    void setPosition(QPointF position);
 
     void setStartingNode(LineItemNode* node);
     // The first node of the chain. When the stored node was merged into another

@@ -1,5 +1,6 @@
 #include "Items/ShapeItem.h"
 
+#include <QGraphicsItem>
 #include <QList>
 #include <QVariant>
 
@@ -441,4 +442,26 @@ void ShapeItem::syncWithSyncee(AbstractSyncItem* syncee)
     syncee->deleteSyncPair();
     SyncedItemPair* link = new SyncedItemPair;
     link->syncItems(this, syncee);
+}
+
+void ShapeItem::followSyncee(const QGraphicsItem* syncee)
+{
+    QGraphicsItem* self = dynamic_cast<QGraphicsItem*>(this);
+    cpBody* b = body();
+    // Reindexing a body while the space steps aborts the engine.
+    if (!self || !syncee || !b || !m_space || cpSpaceIsLocked(m_space))
+        return;
+    if (self->parentItem() || m_oldBody || isSharedStaticBody(m_space, b))
+        return;
+    const QPointF place = syncee->scenePos();
+    qreal angle = 0;
+    for (const QGraphicsItem* item = syncee; item; item = item->parentItem())
+        angle += item->rotation();
+    if (!isSanePoint(cpv(place.x(), place.y())) || !isSaneMagnitude(radiansFromDegrees(angle)))
+        return;
+    self->setPos(place);
+    self->setRotation(angle);
+    adjustShape();
+    if (syncPair())
+        syncPair()->sync();
 }

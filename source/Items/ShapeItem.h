@@ -106,6 +106,10 @@ public:
     QString determineAndSetObjectName();
     // Links a synced item (a sprite) so that it follows this shape.
     void syncWithSyncee(AbstractSyncItem* syncee);
+    // The other way round, once: the shape and the body it stands for go where
+    // the synced item stands (after a preview put the item back). A shape glued
+    // onto another's body stays, and so does a shape on the static body.
+    void followSyncee(const QGraphicsItem* syncee);
 
 protected:
     // The body the shape sits on now (the host's body while glued).

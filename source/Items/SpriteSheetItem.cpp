@@ -109,15 +109,20 @@ void SpriteSheetItem::parsePlist()
     for (auto it = frameMap.constBegin(); it != frameMap.constEnd(); ++it) {
         if (!isDictionary(it.value()))
             continue;
+        bool withinBounds = true;
         const QRect rect = plistReader::parseStringToRect(
-            it.value().toMap().value(QStringLiteral("frame")).toString());
+            it.value().toMap().value(QStringLiteral("frame")).toString(), &withinBounds);
         const QString frameKey = makeSpriteSheetPixmapKey(m_imageFileName, it.key());
         QPixmap pixmap;
         if (!cache->find(frameKey, &pixmap)) {
-            // Only what the texture holds: a frame reaching far outside it would
-            // make an image of its own size. An empty rectangle would copy all.
+            // An empty rectangle (one that did not parse) shows the whole
+            // texture; one beyond any texture's size shows nothing. Otherwise
+            // only what the texture holds: a frame reaching far outside it
+            // would make an image of its own size.
             const QRect inside = rect.intersected(texture.rect());
-            if (!inside.isEmpty())
+            if (withinBounds && rect.isEmpty())
+                pixmap = texture.copy();
+            else if (withinBounds && !inside.isEmpty())
                 pixmap = texture.copy(inside);
             cache->insert(frameKey, pixmap);
             qDebug("Inserted pixmap key: %s", encodeText(frameKey).c_str());

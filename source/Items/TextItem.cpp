@@ -9,16 +9,22 @@
 
 namespace {
 
-// A line break is stored as \n. A text holding a backslash also has every
-// backslash doubled and says so in the "escaped" attribute, so that it comes
-// back as it was; texts without one are written as they always were, and files
-// without the attribute read as they always did (every \n is a line break).
-QString escapedText(const QString& text)
+// A line break is stored as \n and every other character as it is, which is
+// what other readers of the format expect. Only a typed backslash followed by
+// "n" cannot be told from a line break that way: a text holding one also has
+// every backslash doubled and says so in the "escaped" attribute, so that it
+// comes back as it was. Files without the attribute read every \n as a break.
+bool needsEscaping(const QString& text)
+{
+    return text.contains(QLatin1String("\\n"));
+}
+
+QString encodedText(const QString& text, bool escaping)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c == QLatin1Char('\\'))
+        if (escaping && c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
         else if (c == QLatin1Char('\n'))
             out += QLatin1String("\\n");
@@ -111,8 +117,9 @@ void TextItem::write(IOTransformer& io)
     if (rotation() != 0)
         io.writeAttribute("angle", encodeText(textFromNumber(rotation())));
     const QString text = toPlainText();
-    io.writeAttribute("text", encodeText(escapedText(text)));
-    if (text.contains(QLatin1Char('\\')))
+    const bool escaping = needsEscaping(text);
+    io.writeAttribute("text", encodeText(encodedText(text, escaping)));
+    if (escaping)
         io.writeAttribute("escaped", "1");
 }
 

@@ -10,12 +10,29 @@
 #include <QStyleOptionGraphicsItem>
 #include <QtGlobal>
 
+#include <cmath>
+#include <limits>
+
+#include "physicsrules.h"
+
 namespace {
 int offsetOf(ItemType type)
 {
     return int(type) - QGraphicsItem::UserType;
 }
 } // namespace
+
+double boundedCoordinate(double value)
+{
+    if (std::fabs(value) < std::numeric_limits<double>::min())
+        return 0;
+    return boundedMagnitude(value);
+}
+
+QPointF boundedCoordinates(const QPointF& point)
+{
+    return QPointF(boundedCoordinate(point.x()), boundedCoordinate(point.y()));
+}
 
 bool propertiesType(ItemType type)
 {

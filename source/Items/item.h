@@ -5,6 +5,7 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsItem>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 
 // Graphics item type ids reported by type(). UserType+19 and +22 have no class
@@ -56,6 +57,13 @@ inline const QColor jointColor(200, 0, 255, 200);
 // The moment a circle or polygon is given to compute its own from its geometry;
 // any other negative moment means infinite.
 constexpr float computedMomentRequest = -2.0f;
+
+// A value set on an item as the editor holds it: finite values within the
+// shared bound of coordinates, and 0 below the normal range of doubles, so
+// that what a save writes reads back. A value that is no number gives 0;
+// setters refuse it before.
+double boundedCoordinate(double value);
+QPointF boundedCoordinates(const QPointF& point);
 
 // Items the property panel may show: every id above UserType (signed compare).
 bool propertiesType(ItemType type);

@@ -17,6 +17,7 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
@@ -122,6 +123,21 @@ void stopRunaway(cpSpace* space, cpBody* body)
         cpSpaceRemoveBody(space, body);
     if (item)
         item->adjust();
+}
+
+// The place of a top-level kind in the order in which read() takes the kinds.
+int readingRank(int type)
+{
+    switch (type) {
+    case PolyItemType: return 0;
+    case SpriteSheetItemType: return 1;
+    case GraphicItemType: return 2;
+    case LineItemType: return 3;
+    case PathItemType: return 4;
+    case TextItemType: return 5;
+    case ColorMarkerItemType: return 6;
+    default: return 7;
+    }
 }
 
 bool isFinite(float value)
@@ -677,10 +693,28 @@ void EditorView::write(IOTransformer& transformer)
     // Lowest first: the reader stacks later elements of a kind above earlier
     // ones, so a saved and reopened level keeps its stacking. Children are
     // written by their parents, and the physics items go to the physics file.
+    // The reader takes one kind after the other, so at equal z it stacks by
+    // kind: items of equal z are written in that order too, and a level saved
+    // again after reopening writes the same bytes.
     const QList<QGraphicsItem*> all = m_scene.items(Qt::AscendingOrder);
+    std::vector<QGraphicsItem*> written;
+    written.reserve(size_t(all.size()));
     for (QGraphicsItem* item : all) {
-        if (!writeableType(ItemType(item->type())) || item->parentItem())
-            continue;
+        if (writeableType(ItemType(item->type())) && !item->parentItem())
+            written.push_back(item);
+    }
+    const auto byKind = [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return readingRank(a->type()) < readingRank(b->type());
+    };
+    for (auto run = written.begin(); run != written.end();) {
+        // Runs of equal z in the ascending list (a z that is no number is a run of its own).
+        auto end = run + 1;
+        while (end != written.end() && (*end)->zValue() == (*run)->zValue())
+            ++end;
+        std::stable_sort(run, end, byKind);
+        run = end;
+    }
+    for (QGraphicsItem* item : written) {
         if (IONode* node = dynamic_cast<IONode*>(item))
             transformer.write(*node);
     }
@@ -746,6 +780,7 @@ void EditorView::read(IOTransformer& transformer)
     }
 
     auto nothing = [](QGraphicsItem*) {};
+    // One kind after the other, in this order; readingRank() follows it.
     readItems<PolyItem>(transformer, [] { return new PolyItem(false); }, nothing);
     readItems<SpriteSheetItem>(transformer, [] { return new SpriteSheetItem(); },
                                [this](SpriteSheetItem* sheet) { registerSpriteSheet(sheet); });

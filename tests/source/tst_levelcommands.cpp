@@ -14,6 +14,8 @@
 
 #include "Actions/ActionModel.h"
 #include "CCActionManager.h"
+#include "CCCompositeActions.h"
+#include "CCIntervalActions.h"
 #include "GuiTestMain.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/CircleShapeItem.h"
@@ -21,6 +23,8 @@
 #include "Items/ConstraintItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/JointItems.h"
+#include "Items/PathItem.h"
+#include "Items/PolyItem.h"
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/SpriteSheetItem.h"
@@ -45,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -196,6 +201,10 @@ private slots:
     void valuesPastTheirBoundsAreHeld();
     void whatCannotBeReadIsCounted_data();
     void whatCannotBeReadIsCounted();
+    void editedValuesReadBackAsWritten_data();
+    void editedValuesReadBackAsWritten();
+    void saveAgainWritesTheSameBytes_data();
+    void saveAgainWritesTheSameBytes();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -819,6 +828,7 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), ball));
     const QString typed = QStringLiteral("C:\\new\\table\\\nnext \\\\n\\");
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QChar(0xffff);
+    const QString folder = QStringLiteral("C:\\temp\\");
     {
         KFLevelEditor window;
         writeText(level, QByteArray());
@@ -830,12 +840,19 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         auto* named = new TextItem;
         named->setPlainText(withNul);
         canvas->editorScene()->addItem(named);
+        auto* plain = new TextItem;
+        plain->setPlainText(folder);
+        canvas->editorScene()->addItem(plain);
         GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
         sprite->setName(withNul);
         window.statusBar()->clearMessage();
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         QVERIFY(window.statusBar()->currentMessage().isEmpty());
     }
+    // Backslashes are written as they are, but where one stands before an "n".
+    const QByteArray saved = readAll(level);
+    QVERIFY2(saved.contains("text=\"C:\\temp\\\"/>"), saved.constData());
+    QCOMPARE(saved.count("escaped=\"1\""), 1);
     KFLevelEditor window;
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
@@ -843,7 +860,7 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     for (QGraphicsItem* item : itemsOfType(window, TextItemType))
         texts << static_cast<TextItem*>(item)->toPlainText();
     texts.sort();
-    QStringList expected{typed, QStringLiteral("ab")};
+    QStringList expected{typed, QStringLiteral("ab"), folder};
     expected.sort();
     QCOMPARE(texts, expected);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
@@ -1055,6 +1072,122 @@ void TestLevelCommands::colorMappingExport()
     QCOMPARE(readAll(csv), want);
 }
 
+
+// A value set on an item is one a save writes and the next open reads back:
+// what is no number is refused, what is past a bound is held at it, and what
+// lies below the normal range of doubles is written as 0.
+void TestLevelCommands::editedValuesReadBackAsWritten_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("anchor far out") << "anchor" << QVariant(QPointF(1e308, -1e308));
+    QTest::newRow("z no number") << "zValue" << QVariant(nan);
+    QTest::newRow("z infinite") << "zValue" << QVariant(-inf);
+    QTest::newRow("path at no number") << "position" << QVariant(QPointF(nan, 1));
+    QTest::newRow("path point below normal") << "node" << QVariant(QPointF(2.9e-316, 5));
+    QTest::newRow("rescaled by 1e-300") << "rescale" << QVariant(QStringLiteral("1e-300"));
+    QTest::newRow("rescaled by 1e12") << "rescale" << QVariant(QStringLiteral("1e12"));
+}
+
+void TestLevelCommands::editedValuesReadBackAsWritten()
+{
+    QFETCH(QString, edit);
+    QFETCH(QVariant, value);
+    const QString path = m_dir->filePath(QStringLiteral("values.kfml"));
+    writeText(path, QStringLiteral("<view><item file=\"%1\" x=\"10\" y=\"20\" z=\"1\"/>"
+                                   "<path x=\"3\" y=\"4\" group=\"\"><pt x=\"0\" y=\"0\"/><pt x=\"100\" y=\"0\"/></path></view>")
+                        .arg(testDataPath(QStringLiteral("sprites/ball.png")))
+                        .toUtf8());
+    KFLevelEditor window;
+    window.openFile(path);
+    QCOMPARE(countOf(window, GraphicItemType), 1);
+    QCOMPARE(countOf(window, PathItemType), 1);
+    auto* sprite = static_cast<GraphicItem*>(itemsOfType(window, GraphicItemType).first());
+    auto* pathItem = static_cast<PathItem*>(itemsOfType(window, PathItemType).first());
+    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue")) {
+        sprite->setProperty(edit.toLatin1().constData(), value);
+    } else if (edit == QLatin1String("position")) {
+        pathItem->setProperty("position", value);
+    } else if (edit == QLatin1String("node")) {
+        LineItemNode* start = pathItem->startingNode();
+        QVERIFY(start);
+        start->setPos(value.toPointF());
+        start->updateEdges();
+    } else {
+        typeIntoInputDialog(value.toString());
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+        // A factor past the bounds of ratios is refused.
+        QCOMPARE(sprite->pos(), QPointF(10, 20));
+    }
+    QVERIFY(std::isfinite(sprite->anchor().x()) && std::isfinite(sprite->anchor().y()));
+    QVERIFY(std::isfinite(sprite->zValue()));
+    QVERIFY(std::isfinite(pathItem->pos().x()));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(path);
+    QVERIFY2(!first.contains("inf") && !first.contains("nan") && !first.contains("e-3"), first.constData());
+
+    window.openFile(path);
+    QCOMPARE(countOf(window, PathSegmentItemType), 1);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(readAll(path), first);
+}
+
+// What a save writes opens as it was written: saving it again writes the
+// same bytes.
+void TestLevelCommands::saveAgainWritesTheSameBytes_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::newRow("a sprite on a moving body, turning for ever") << "endless";
+    QTest::newRow("a text below a fill of equal z") << "stacking";
+}
+
+void TestLevelCommands::saveAgainWritesTheSameBytes()
+{
+    QFETCH(QString, level);
+    const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
+    const QString physics = path + QStringLiteral(".phyxml");
+    writeText(path, QByteArray());
+    KFLevelEditor window;
+    window.openFile(path);
+    EditorView* canvas = window.form().editorView;
+    if (level == QLatin1String("endless")) {
+        CircleShapeItem* circle = addCircle(window, QPointF(0, 200));
+        GraphicItem* sprite = addSprite(window, QPointF(0, 200), testDataPath(QStringLiteral("sprites/ball.png")));
+        circle->syncWithSyncee(sprite);
+        circle->setVelocity(QPointF(0, -300));
+        CCActionManager::get()->addAction(CCRepeatForever::actionWithAction(CCRotateBy::actionWithDuration(1, 90)),
+                                          sprite, false);
+        for (int i = 0; i < 20; ++i) {
+            canvas->tick();
+            CCActionManager::get()->update(0.033333335f);
+        }
+        QVERIFY(sprite->pos().y() < 150);
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        // The preview is over: the sprite is back, and so is its body.
+        QCOMPARE(sprite->pos(), QPointF(0, 200));
+        QCOMPARE(sprite->rotation(), 0.0);
+        QCOMPARE(circle->pos(), QPointF(0, 200));
+    } else {
+        auto* text = new TextItem;
+        text->setPlainText(QStringLiteral("under"));
+        canvas->editorScene()->addItem(text);
+        auto* fill = new PolyItem(false);
+        canvas->editorScene()->addItem(fill);
+        fill->addPoints({QPointF(0, 0), QPointF(10, 0), QPointF(0, 10)});
+        QCOMPARE(text->zValue(), fill->zValue());
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    }
+    const QByteArray first = readAll(path);
+    const QByteArray firstPhysics = readAll(physics);
+
+    window.openFile(path);
+    QCOMPARE(window.currentFileName(), path);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(path)), comparable(first));
+    QCOMPARE(comparable(readAll(physics)), comparable(firstPhysics));
+}
 
 // The physics file cannot say that a joint is out of the space, and its readers
 // would bind one: a joint out of the space is not saved, and Save says how

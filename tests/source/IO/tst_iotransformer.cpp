@@ -136,6 +136,7 @@ private slots:
     void levelAndPhysicsFileReplacedTogether();
     void physicsFileLoadedOnlyAfterLevelParses();
     void savedPairCarriesOneMark();
+    void repeatedMarksAreAllTakenAndOneIsWritten();
     void tornPairIsSeen_data();
     void tornPairIsSeen();
     void leftoversOfKilledSavesAreRemoved();
@@ -709,6 +710,42 @@ void TestIOTransformer::savedPairCarriesOneMark()
     view.onRead = [&](IOTransformer& t) { t.readAttributes(attributes); };
     QVERIFY(io.read(view));
     QCOMPARE(attributes, (IOTransformer::Attributes{{"zoom", "3"}}));
+    cpSpaceFree(space);
+}
+
+// A root with the mark twice was not written by one save: it opens torn, but
+// no mark reaches the root's reader, and a save writes exactly one, even when
+// handed the attribute, so the saved pair opens whole.
+void TestIOTransformer::repeatedMarksAreAllTakenAndOneIsWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("level.xml");
+    cpSpace* space = cpSpaceNew();
+    QVERIFY(savePair(path, {{"zoom", "2"}}, space));
+    QByteArray level = contents(path);
+    const QByteArray markAttribute = QByteArray(kSaveMarkAttribute) + "=\"" + markOf(level) + "\"";
+    level.replace("<view ", "<view " + markAttribute + " ");
+    QVERIFY(writeBytes(path, level));
+
+    IOTransformer::Attributes attributes;
+    {
+        cpSpaceSerializer serializer;
+        IOTransformer io(encodeText(path), nullptr, &serializer);
+        QVERIFY(io.load(space));
+        QVERIFY(!io.physicsMatches());
+        Element view("view");
+        view.onRead = [&](IOTransformer& t) { t.readAttributes(attributes); };
+        QVERIFY(io.read(view));
+        QCOMPARE(attributes, (IOTransformer::Attributes{{"zoom", "2"}}));
+    }
+
+    attributes.emplace_back(kSaveMarkAttribute, "0123456789abcdef");
+    QVERIFY(savePair(path, attributes, space));
+    QCOMPARE(contents(path).count(kSaveMarkAttribute), 1);
+    cpSpaceSerializer serializer;
+    IOTransformer io(encodeText(path), nullptr, &serializer);
+    QVERIFY(io.load(space));
+    QVERIFY(io.physicsMatches());
     cpSpaceFree(space);
 }
 

@@ -130,26 +130,33 @@ void TestPlistReader::rect_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("expected");
-    QTest::newRow("plain") << "{{0,0},{64,32}}" << QRect(0, 0, 64, 32);
-    QTest::newRow("spaces") << "{{ 1 , 2 },{ 3 , 4 }}" << QRect(1, 2, 3, 4);
-    QTest::newRow("empty part dropped") << "{{1,2},,{3,4}}" << QRect(1, 2, 3, 4);
-    QTest::newRow("negative") << "{{-5,7},{10,20}}" << QRect(-5, 7, 10, 20);
-    QTest::newRow("not a number") << "{{a,2},{3,4}}" << QRect(0, 2, 3, 4);
-    QTest::newRow("three numbers") << "{{1,2},{3}}" << QRect();
-    QTest::newRow("six numbers") << "{{1,2},{3,4},{5,6}}" << QRect();
-    QTest::newRow("empty") << "" << QRect();
+    QTest::addColumn<bool>("withinBounds");
+    QTest::newRow("plain") << "{{0,0},{64,32}}" << QRect(0, 0, 64, 32) << true;
+    QTest::newRow("spaces") << "{{ 1 , 2 },{ 3 , 4 }}" << QRect(1, 2, 3, 4) << true;
+    QTest::newRow("empty part dropped") << "{{1,2},,{3,4}}" << QRect(1, 2, 3, 4) << true;
+    QTest::newRow("negative") << "{{-5,7},{10,20}}" << QRect(-5, 7, 10, 20) << true;
+    QTest::newRow("not a number") << "{{a,2},{3,4}}" << QRect(0, 2, 3, 4) << true;
+    QTest::newRow("not whole") << "{{1.5,2},{1e30,4}}" << QRect(0, 2, 0, 4) << true;
+    QTest::newRow("three numbers") << "{{1,2},{3}}" << QRect() << true;
+    QTest::newRow("six numbers") << "{{1,2},{3,4},{5,6}}" << QRect() << true;
+    QTest::newRow("empty") << "" << QRect() << true;
     // Corners are computed in int: values that would overflow them give no rectangle.
-    QTest::newRow("origin near INT_MAX") << "{{2147483600,0},{100,100}}" << QRect();
-    QTest::newRow("size of INT_MAX") << "{{1,1},{2147483647,2147483647}}" << QRect();
-    QTest::newRow("origin of INT_MIN") << "{{-2147483648,0},{1,1}}" << QRect();
-    QTest::newRow("at the bound") << "{{16777216,-16777216},{16777216,1}}" << QRect(16777216, -16777216, 16777216, 1);
-    QTest::newRow("past the bound") << "{{0,0},{16777217,1}}" << QRect();
+    QTest::newRow("origin near INT_MAX") << "{{2147483600,0},{100,100}}" << QRect() << false;
+    QTest::newRow("size of INT_MAX") << "{{1,1},{2147483647,2147483647}}" << QRect() << false;
+    QTest::newRow("origin of INT_MIN") << "{{-2147483648,0},{1,1}}" << QRect() << false;
+    QTest::newRow("past int") << "{{0,0},{-99999999999,1}}" << QRect() << false;
+    QTest::newRow("at the bound") << "{{16777216,-16777216},{16777216,1}}" << QRect(16777216, -16777216, 16777216, 1) << true;
+    QTest::newRow("past the bound") << "{{0,0},{16777217,1}}" << QRect() << false;
 }
 
 void TestPlistReader::rect()
 {
     QFETCH(QString, text);
     QFETCH(QRect, expected);
+    QFETCH(bool, withinBounds);
+    bool bounded = !withinBounds;
+    QCOMPARE(plistReader::parseStringToRect(text, &bounded), expected);
+    QCOMPARE(bounded, withinBounds);
     QCOMPARE(plistReader::parseStringToRect(text), expected);
 }
 
@@ -157,18 +164,22 @@ void TestPlistReader::point_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("plain") << "{5,7}" << QPoint(5, 7);
-    QTest::newRow("spaces") << "{ -1 , 2 }" << QPoint(-1, 2);
-    QTest::newRow("one number") << "{5}" << QPoint();
-    QTest::newRow("rectangle") << "{{1,2},{3,4}}" << QPoint();
-    QTest::newRow("near INT_MAX") << "{2147483647,1}" << QPoint();
+    QTest::addColumn<bool>("withinBounds");
+    QTest::newRow("plain") << "{5,7}" << QPoint(5, 7) << true;
+    QTest::newRow("spaces") << "{ -1 , 2 }" << QPoint(-1, 2) << true;
+    QTest::newRow("one number") << "{5}" << QPoint() << true;
+    QTest::newRow("rectangle") << "{{1,2},{3,4}}" << QPoint() << true;
+    QTest::newRow("near INT_MAX") << "{2147483647,1}" << QPoint() << false;
 }
 
 void TestPlistReader::point()
 {
     QFETCH(QString, text);
     QFETCH(QPoint, expected);
-    QCOMPARE(plistReader::parseStringToPoint(text), expected);
+    QFETCH(bool, withinBounds);
+    bool bounded = !withinBounds;
+    QCOMPARE(plistReader::parseStringToPoint(text, &bounded), expected);
+    QCOMPARE(bounded, withinBounds);
 }
 
 QTEST_GUILESS_MAIN(TestPlistReader)

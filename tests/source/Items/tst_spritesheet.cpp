@@ -154,6 +154,12 @@ void TestSpriteSheet::hostileFramesStayInsideTheTexture_data()
     QTest::newRow("size of INT_MAX") << "{{1,1},{2147483647,2147483647}}" << QSize();
     QTest::newRow("origin of INT_MIN") << "{{-2147483648,-2147483648},{4,4}}" << QSize();
     QTest::newRow("outside") << "{{100,100},{4,4}}" << QSize();
+    // What does not parse is the null rectangle, which shows the whole texture.
+    QTest::newRow("three numbers") << "{{1,2},{3}}" << QSize(16, 8);
+    QTest::newRow("no numbers") << "frame" << QSize(16, 8);
+    QTest::newRow("no size") << "{{3,3},{0,0}}" << QSize(16, 8);
+    QTest::newRow("past the bound") << "{{0,0},{16777217,4}}" << QSize();
+    QTest::newRow("past int") << "{{0,0},{4,99999999999}}" << QSize();
 }
 
 // A frame's image is cut from what the texture holds, whatever the sheet says;

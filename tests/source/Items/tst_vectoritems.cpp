@@ -449,16 +449,18 @@ void TestVectorItems::textRead()
     QCOMPARE(item.rotation(), angle);
 }
 
-// Every text comes back as typed; one without a backslash is printed as
-// before backslashes were escaped.
+// Every text comes back as typed. A line break is printed as \n and every
+// other character as it is; only a text with a typed backslash before an "n",
+// which would read as a break, has its backslashes doubled and is marked.
 void TestVectorItems::textRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("windows path") << "C:\\new\\table" << "text=\"C:\\\\new\\\\table\" escaped=\"1\"";
-    QTest::newRow("backslash before a break") << "a\\\nb" << "text=\"a\\\\\\nb\" escaped=\"1\"";
+    QTest::newRow("windows path") << "C:\\temp\\table" << "text=\"C:\\temp\\table\"";
+    QTest::newRow("backslash before a break") << "a\\\nb" << "text=\"a\\\\nb\"";
+    QTest::newRow("two backslashes, last") << "x\\\\" << "text=\"x\\\\\"";
     QTest::newRow("typed backslash n") << "\\n" << "text=\"\\\\n\" escaped=\"1\"";
-    QTest::newRow("two backslashes, last") << "x\\\\" << "text=\"x\\\\\\\\\" escaped=\"1\"";
+    QTest::newRow("windows path with a backslash n") << "C:\\new\\table" << "text=\"C:\\\\new\\\\table\" escaped=\"1\"";
     QTest::newRow("lines only") << "one\ntwo\n" << "text=\"one\\ntwo\\n\"";
     QTest::newRow("plain") << "plain" << "text=\"plain\"";
 }
