@@ -331,8 +331,13 @@ TiXmlElement* cpSpaceSerializer::createBodyElm(cpBody* body)
     if (m_bodyMap.count(id) || body == cpSpaceGetStaticBody(m_space))
         return elm;
 
-    // Written as standing where it is, which is how its readers will simulate it.
+    // A moving body out of the simulation is written as standing where it is,
+    // which is how its readers will simulate it. A body of infinite mass made
+    // apart from the space's own is marked as outside the space, which its
+    // readers take it to be whether marked or not.
     const bool stopped = isStoppedBody(m_space, body);
+    if (!stopped && !spaceSimulatesBody(m_space, body))
+        setAttribute(elm, "rogue", true);
     const auto bounded = [](double m) { return std::isinf(m) && m > 0 ? m : boundedMass(m); };
     elm->LinkEndChild(createValueElm("id", id));
     elm->LinkEndChild(createValueElm("mass", bounded(cpBodyGetMass(body))));

@@ -1263,7 +1263,8 @@ void TestLevelCommands::unboundJointsAreNotSaved()
     const QByteArray physics = readAll(physicsFile);
     QVERIFY(!physics.isEmpty());
     QCOMPARE(physics.count("<constraint"), 0);
-    QVERIFY(!physics.contains("rogue"));
+    // Only a body made static carries the mark, which its readers follow.
+    QCOMPARE(physics.count("rogue"), how == "static" ? 2 : 0);
 
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
@@ -1329,7 +1330,8 @@ void TestLevelCommands::markedFilesStillOpen()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 unbound joints were not saved"));
     const QByteArray saved = readAll(physicsFile);
-    QVERIFY(!saved.contains("rogue"));
+    // The body of infinite mass alone is marked outside the space.
+    QCOMPARE(saved.count("rogue"), 1);
     QCOMPARE(saved.count("<constraint"), 0);
 }
 

@@ -515,13 +515,14 @@ void TestPhysicsReader::bodiesOutsideTheSpace()
     QVERIFY(!cpSpaceContainsBody(s, rock));
     QCOMPARE(cpBodyGetPosition(rock).x, -8.0);
 
-    // Written again, nothing is marked: the file cannot say that a body is
-    // out of the simulation.
+    // Written again, only the bodies of infinite mass are marked as outside the
+    // space: the moving one is written as simulated, as it now is.
     const QByteArray again = path("outside2.phyxml");
     QVERIFY(cpSpaceSerializer().save(s, again.constData()));
     const QByteArray text = readAll(QString::fromLocal8Bit(again));
-    QCOMPARE(text.count("<body>"), 4);
-    QVERIFY(!text.contains("rogue"));
+    QCOMPARE(text.count("<body>"), 1);
+    QCOMPARE(text.count("<body rogue=\"1\">"), 3);
+    QCOMPARE(text.count("rogue"), 3);
 
     for (int i = 0; i < 10; ++i)
         cpSpaceStep(s, 1.0 / 30);
