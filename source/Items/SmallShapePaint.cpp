@@ -30,6 +30,18 @@ bool translucent(const QPen& pen, const QBrush& brush)
         || (brush.style() != Qt::NoBrush && brush.color().alpha() < 255);
 }
 
+// Whether bounds drawn through the painter's (paintable) transform overlap its
+// device; a side that is no number overlaps nothing.
+bool crossesTheView(const QPainter* painter, const QRectF& bounds)
+{
+    const QRectF mapped = painter->worldTransform().mapRect(bounds);
+    const QPaintDevice* device = painter->device();
+    if (!device)
+        return false;
+    return mapped.right() >= 0 && mapped.left() <= device->width() && mapped.bottom() >= 0
+        && mapped.top() <= device->height();
+}
+
 } // namespace
 
 bool paintableTransform(const QPainter* painter)
@@ -222,8 +234,15 @@ bool drawDiscStamp(QPainter* painter, const QStyleOptionGraphicsItem* option, co
 bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
                        QGraphicsEllipseItem& item)
 {
-    if (!nearTheView(painter, item.boundingRect()))
-        return false;
+    if (!nearTheView(painter, item.boundingRect())) {
+        // A disc reaching far past the view may still cross it (a planet's
+        // rim at a close zoom): Qt fills one of any finite size in about a
+        // millisecond. One wholly outside it needs nothing.
+        if (!paintableTransform(painter) || !crossesTheView(painter, item.boundingRect()))
+            return false;
+        item.QGraphicsEllipseItem::paint(painter, option, widget);
+        return true;
+    }
     if (drawDiscStamp(painter, option, item))
         return true;
     paintInBands(painter, item.boundingRect(), item.pen(), item.brush(),

@@ -22,8 +22,8 @@ bool paintableTransform(const QPainter* painter);
 // device's edges. Qt's raster engine takes time by a shape's size on the
 // device, not by what shows: a sprite's anchor dot a million pixels across
 // takes half a second, while all it can show is one flat colour over the view.
-// Sprites, discs and rings paint nothing beyond that; lines and polygons are
-// drawn at any finite size.
+// Sprites and rings paint nothing beyond that, and discs only where they cross
+// the view; lines and polygons are drawn at any finite size.
 bool nearTheView(const QPainter* painter, const QRectF& bounds);
 
 // Qt 6.4's raster engine blends a translucent fill of 96 spans or more on its
@@ -53,7 +53,8 @@ bool drawDiscStamp(QPainter* painter, const QRectF& disc, const QPen& pen, const
 bool drawDiscStamp(QPainter* painter, const QStyleOptionGraphicsItem* option, const QGraphicsEllipseItem& item);
 // Paints a small ellipse item the cheapest way that gives its look: as a stamp,
 // else in bands, else as Qt paints it; false, with nothing painted, where the
-// item is not near the view.
+// transform is not paintable, or the item is not near the view and does not
+// cross it.
 bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
                        QGraphicsEllipseItem& item);
 

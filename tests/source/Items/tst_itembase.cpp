@@ -125,6 +125,8 @@ private slots:
     void stampLooksLikeTheDisc();
     void stampRefusesWhatItCannotCopy_data();
     void stampRefusesWhatItCannotCopy();
+    void largeDiscsPaintWhereTheyCrossTheView_data();
+    void largeDiscsPaintWhereTheyCrossTheView();
 };
 
 void TestItemBase::typeTests_data()
@@ -645,6 +647,39 @@ void TestItemBase::stampRefusesWhatItCannotCopy()
         picture.play(&replay);
     }
     QCOMPARE(inkOf(image).amount, 0.0);
+}
+
+void TestItemBase::largeDiscsPaintWhereTheyCrossTheView_data()
+{
+    QTest::addColumn<double>("radius");
+    // How far the disc's centre lies below the middle of the view, in radii.
+    QTest::addColumn<double>("below");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("rim through the view, 1e5 across") << 1e5 << 1.0 << true;
+    QTest::newRow("rim through the view, 1e9 across") << 1e9 << 1.0 << true;
+    QTest::newRow("view inside the disc") << 1e6 << 0.0 << true;
+    QTest::newRow("wholly outside the view") << 1e5 << 3.0 << false;
+}
+
+// A disc far larger than the view is still drawn where it crosses it (a round
+// ground seen close up), and one wholly outside it costs nothing.
+void TestItemBase::largeDiscsPaintWhereTheyCrossTheView()
+{
+    QFETCH(double, radius);
+    QFETCH(double, below);
+    QFETCH(bool, painted);
+    QGraphicsEllipseItem disc(-radius, -radius, 2 * radius, 2 * radius);
+    disc.setPen(QPen(Qt::black, 0));
+    disc.setBrush(QColor(255, 0, 0, 120));
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(50, 50 + below * radius);
+    QStyleOptionGraphicsItem option;
+    QCOMPARE(paintSmallEllipse(&painter, &option, nullptr, disc), painted);
+    painter.end();
+    QCOMPARE(!isBlank(image), painted);
 }
 
 QTEST_MAIN(TestItemBase)
