@@ -136,8 +136,13 @@ void KFLevelEditor::rescale()
     // A factor that is not finite would carry NaN or infinity into the engine;
     // one past the bounds of ratios takes positions out of theirs, or so close
     // together that the points of a path meet.
-    if (!number || !std::isfinite(k) || std::fabs(k) > physicsMaxRatio || std::fabs(k) < physicsMinRatio)
+    if (!number || !std::isfinite(k) || std::fabs(k) > physicsMaxRatio || std::fabs(k) < physicsMinRatio) {
+        showStatus(tr("Positions were not scaled: the factor must be a number from %1 to %2 in size, not \"%3\"")
+                       .arg(physicsMinRatio)
+                       .arg(physicsMaxRatio)
+                       .arg(text));
         return;
+    }
 
     const QList<QGraphicsItem*> items = m_ui->editorView->editorScene()->items();
     for (QGraphicsItem* item : items) {
@@ -155,7 +160,7 @@ void KFLevelEditor::rescale()
             shape->adjustShape();
         if (item->type() == SegmentShapeItemType) {
             auto* segment = static_cast<SegmentShapeItem*>(item);
-            segment->setRadius(segment->radius() * k);
+            segment->setRadius(segment->radius() * std::fabs(k));
         }
     }
 }

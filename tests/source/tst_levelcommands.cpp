@@ -977,9 +977,13 @@ void TestLevelCommands::rescale_data()
     QTest::addColumn<double>("factor");
     QTest::newRow("by 2") << "2" << true << 2.0;
     QTest::newRow("by a half") << "0.5" << true << 0.5;
+    QTest::newRow("by minus two") << "-2" << true << -2.0;
     QTest::newRow("not a number") << "abc" << true << 1.0;
     QTest::newRow("empty") << "" << true << 1.0;
     QTest::newRow("infinite") << "inf" << true << 1.0;
+    QTest::newRow("zero") << "0" << true << 1.0;
+    QTest::newRow("too small") << "1e-300" << true << 1.0;
+    QTest::newRow("too large") << "1e12" << true << 1.0;
     QTest::newRow("cancelled") << "3" << false << 1.0;
 }
 
@@ -1009,12 +1013,15 @@ void TestLevelCommands::rescale()
 
     typeIntoInputDialog(text, accepted);
     QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+    // A factor typed but refused is said so.
+    const bool refused = accepted && !text.isEmpty() && factor == 1.0;
+    QCOMPARE(window.statusBar()->currentMessage().startsWith(QStringLiteral("Positions were not scaled")), refused);
     QCOMPARE(sprite->pos(), QPointF(10, -5) * factor);
     QCOMPARE(circle->pos(), QPointF(40, 20) * factor);
     const cpVect body = cpBodyGetPosition(cpShapeGetBody(circle->cpshape()));
     QCOMPARE(QPointF(body.x, body.y), QPointF(40, 20) * factor);
     QCOMPARE(cpCircleShapeGetRadius(circle->cpshape()), circleRadius);
-    QCOMPARE(segment->radius(), 3.0 * factor);
+    QCOMPARE(segment->radius(), 3.0 * std::fabs(factor));
     QCOMPARE(b->pos(), QPointF(-20, -50) * factor);
     const cpVect end = cpSegmentShapeGetB(segment->cpshape());
     QCOMPARE(QPointF(end.x, end.y), QPointF(-20, -50) * factor);
