@@ -341,6 +341,7 @@ void GraphicItem::commitScaleAction(float from, float to)
 {
     if (!std::isfinite(to))
         return;
+    to = float(boundedScale(to));
     QUndoCommand* command = new ScaleCommand(this, from, to);
     command->setText(tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
     pushCommand(command);
@@ -663,7 +664,7 @@ void GraphicItem::read(IOTransformer& io)
         setRotation(numberAttribute(io, "angle"));
     if (io.attributeExists("scale")) {
         const double s = numberAttribute(io, "scale");
-        setScale(s == 0.0 ? 1.0 : s);
+        setScale(s == 0.0 ? 1.0 : boundedScale(s));
     }
     if (io.attributeExists("uid"))
         setProperty("uid", decodeText(io.readAttribute("uid")));

@@ -10,6 +10,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,13 @@ double boundedCoordinate(double value)
 QPointF boundedCoordinates(const QPointF& point)
 {
     return QPointF(boundedCoordinate(point.x()), boundedCoordinate(point.y()));
+}
+
+double boundedScale(double scale)
+{
+    if (std::isnan(scale))
+        return 1;
+    return std::copysign(std::clamp(std::fabs(scale), physicsMinRatio, physicsMaxRatio), scale);
 }
 
 bool propertiesType(ItemType type)

@@ -64,6 +64,10 @@ constexpr float computedMomentRequest = -2.0f;
 // setters refuse it before.
 double boundedCoordinate(double value);
 QPointF boundedCoordinates(const QPointF& point);
+// A sprite's scale as the editor holds it: its size within the range of ratios,
+// its sign kept. The file cannot say 0 (its readers take that as 1), so a
+// scale of no size is held at the smallest, and one that is no number is 1.
+double boundedScale(double scale);
 
 // Items the property panel may show: every id above UserType (signed compare).
 bool propertiesType(ItemType type);

@@ -1094,6 +1094,8 @@ void TestLevelCommands::editedValuesReadBackAsWritten_data()
     QTest::newRow("z infinite") << "zValue" << QVariant(-inf);
     QTest::newRow("path at no number") << "position" << QVariant(QPointF(nan, 1));
     QTest::newRow("path point below normal") << "node" << QVariant(QPointF(2.9e-316, 5));
+    QTest::newRow("scale of no size") << "scale" << QVariant(0.0);
+    QTest::newRow("scale read below normal") << "read scale" << QVariant(QStringLiteral("1e-320"));
     QTest::newRow("rescaled by 1e-300") << "rescale" << QVariant(QStringLiteral("1e-300"));
     QTest::newRow("rescaled by 1e12") << "rescale" << QVariant(QStringLiteral("1e12"));
 }
@@ -1103,9 +1105,10 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QFETCH(QString, edit);
     QFETCH(QVariant, value);
     const QString path = m_dir->filePath(QStringLiteral("values.kfml"));
-    writeText(path, QStringLiteral("<view><item file=\"%1\" x=\"10\" y=\"20\" z=\"1\"/>"
+    const QString scale = edit == QLatin1String("read scale") ? value.toString() : QStringLiteral("1");
+    writeText(path, QStringLiteral("<view><item file=\"%1\" x=\"10\" y=\"20\" z=\"1\" scale=\"%2\"/>"
                                    "<path x=\"3\" y=\"4\" group=\"\"><pt x=\"0\" y=\"0\"/><pt x=\"100\" y=\"0\"/></path></view>")
-                        .arg(testDataPath(QStringLiteral("sprites/ball.png")))
+                        .arg(testDataPath(QStringLiteral("sprites/ball.png")), scale)
                         .toUtf8());
     KFLevelEditor window;
     window.openFile(path);
@@ -1113,8 +1116,9 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QCOMPARE(countOf(window, PathItemType), 1);
     auto* sprite = static_cast<GraphicItem*>(itemsOfType(window, GraphicItemType).first());
     auto* pathItem = static_cast<PathItem*>(itemsOfType(window, PathItemType).first());
-    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue")) {
+    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue") || edit == QLatin1String("scale")) {
         sprite->setProperty(edit.toLatin1().constData(), value);
+    } else if (edit == QLatin1String("read scale")) {
     } else if (edit == QLatin1String("position")) {
         pathItem->setProperty("position", value);
     } else if (edit == QLatin1String("node")) {
@@ -1131,6 +1135,9 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QVERIFY(std::isfinite(sprite->anchor().x()) && std::isfinite(sprite->anchor().y()));
     QVERIFY(std::isfinite(sprite->zValue()));
     QVERIFY(std::isfinite(pathItem->pos().x()));
+    // A scale the file could not hold reads back as 1, and the sprite would grow.
+    if (edit == QLatin1String("scale") || edit == QLatin1String("read scale"))
+        QVERIFY(sprite->scale() != 0 && std::fabs(sprite->scale()) < 1);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     const QByteArray first = readAll(path);
     QVERIFY2(!first.contains("inf") && !first.contains("nan") && !first.contains("e-3"), first.constData());
