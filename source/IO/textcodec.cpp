@@ -82,11 +82,17 @@ double numberFromText(const QString& text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
+namespace {
+// Qt's fuzzy compare of places counts a difference this small as none.
+constexpr double kNearZero = 1e-12;
+} // namespace
+
 QString textFromNumber(double value)
 {
-    // A value below the normal range (2.9e-316) is written as 0, which is what
-    // the editor reads back of it anywhere it may land.
-    if (value != 0 && std::fabs(value) < std::numeric_limits<double>::min())
+    // A value within 1e-12 of 0 (float noise such as 0.1 + 0.2 - 0.3, or one
+    // below the normal range) is written as 0, which is what the editor reads
+    // back of it: Qt takes a place that near to 0 as 0 when it moves an item.
+    if (std::fabs(value) <= kNearZero)
         value = 0;
     return QString::number(value, 'g', 6);
 }

@@ -1094,6 +1094,8 @@ void TestLevelCommands::editedValuesReadBackAsWritten_data()
     QTest::newRow("z infinite") << "zValue" << QVariant(-inf);
     QTest::newRow("path at no number") << "position" << QVariant(QPointF(nan, 1));
     QTest::newRow("path point below normal") << "node" << QVariant(QPointF(2.9e-316, 5));
+    QTest::newRow("path near 0") << "position" << QVariant(QPointF(5.55e-17, 6.52507e-38));
+    QTest::newRow("sprite near 0") << "sprite position" << QVariant(QPointF(5.41308e-299, -1e-13));
     QTest::newRow("scale of no size") << "scale" << QVariant(0.0);
     QTest::newRow("scale read below normal") << "read scale" << QVariant(QStringLiteral("1e-320"));
     QTest::newRow("rescaled by 1e-300") << "rescale" << QVariant(QStringLiteral("1e-300"));
@@ -1118,6 +1120,8 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     auto* pathItem = static_cast<PathItem*>(itemsOfType(window, PathItemType).first());
     if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue") || edit == QLatin1String("scale")) {
         sprite->setProperty(edit.toLatin1().constData(), value);
+    } else if (edit == QLatin1String("sprite position")) {
+        sprite->setProperty("position", value);
     } else if (edit == QLatin1String("read scale")) {
     } else if (edit == QLatin1String("position")) {
         pathItem->setProperty("position", value);
