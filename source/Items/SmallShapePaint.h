@@ -27,7 +27,8 @@ bool paintableTransform(const QPainter* painter);
 // device, not by what shows: a sprite's anchor dot a million pixels across
 // takes half a second, while all it can show is one flat colour over the view.
 // Sprites and rings paint nothing beyond that, and discs only where they cross
-// the view; lines and polygons are drawn at any finite size.
+// the view; lines and polygons are drawn cut to the view (drawFarPolygon,
+// paintFarLine).
 bool nearTheView(const QPainter* painter, const QRectF& bounds);
 
 // The part of the line inside the rectangle (Liang and Barsky's clip); false
