@@ -491,7 +491,8 @@ void AbstractLineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
                              QWidget* widget)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
-    paintInBands(painter, boundingRect(), pen(), QBrush(), [&] { QGraphicsLineItem::paint(painter, option, widget); });
+    if (!paintFarLine(painter, option, *this))
+        paintInBands(painter, boundingRect(), pen(), QBrush(), [&] { QGraphicsLineItem::paint(painter, option, widget); });
 }
 
 void AbstractLineItem::refreshOutline() const

@@ -123,7 +123,8 @@ void AbstractPolyItem::paintFan(QPainter* painter, const QStyleOptionGraphicsIte
     const int n = int(nodes.size());
     for (int i = 1; i + 1 < n; ++i) {
         const QPointF triangle[3] = {nodes[0]->pos(), nodes[i]->pos(), nodes[i + 1]->pos()};
-        painter->drawPolygon(triangle, 3, Qt::OddEvenFill);
+        if (!drawFarPolygon(painter, triangle, 3, Qt::OddEvenFill))
+            painter->drawPolygon(triangle, 3, Qt::OddEvenFill);
     }
 }
 
@@ -132,7 +133,8 @@ void AbstractPolyItem::paintStrip(QPainter* painter, const QStyleOptionGraphicsI
     const int n = int(nodes.size());
     for (int i = 0; i + 2 < n; ++i) {
         const QPointF triangle[3] = {nodes[i]->pos(), nodes[i + 1]->pos(), nodes[i + 2]->pos()};
-        painter->drawPolygon(triangle, 3, Qt::OddEvenFill);
+        if (!drawFarPolygon(painter, triangle, 3, Qt::OddEvenFill))
+            painter->drawPolygon(triangle, 3, Qt::OddEvenFill);
     }
 }
 

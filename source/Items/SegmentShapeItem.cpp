@@ -147,7 +147,8 @@ void SegmentShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     if (!paintableTransform(painter))
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
-    QGraphicsLineItem::paint(painter, option, widget);
+    if (!paintFarLine(painter, option, *this))
+        QGraphicsLineItem::paint(painter, option, widget);
 
     // A dotted ring under a pixel across shows no dots, only a costly stroke.
     const qreal ring = radius() + 1.0;

@@ -1,17 +1,22 @@
 #include "Items/SmallShapePaint.h"
 
+#include "Items/item.h"
+
 #include <QBrush>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 #include <QRect>
 #include <QStyleOptionGraphicsItem>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -247,5 +252,136 @@ bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option
         return true;
     paintInBands(painter, item.boundingRect(), item.pen(), item.brush(),
                  [&] { item.QGraphicsEllipseItem::paint(painter, option, widget); });
+    return true;
+}
+
+bool clipLine(QLineF& line, const QRectF& rect)
+{
+    const double dx = line.dx();
+    const double dy = line.dy();
+    double t0 = 0;
+    double t1 = 1;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { line.x1() - rect.left(), rect.right() - line.x1(), line.y1() - rect.top(),
+                          rect.bottom() - line.y1() };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = line.p1();
+    line = QLineF(start + QPointF(dx, dy) * t0, start + QPointF(dx, dy) * t1);
+    return true;
+}
+
+namespace {
+
+// The pen as it is to be drawn in device pixels, and the view grown by more
+// than it reaches past a corner or an end (and a pixel of antialiasing): edges
+// cut there never show. False where the shape is near the view, or the pen or
+// brush would not look the same drawn so.
+bool clipWindow(QPainter* painter, const QRectF& bounds, const QBrush& brush, QPen& pen, QRectF& window)
+{
+    const QPaintDevice* device = painter->device();
+    const QTransform& world = painter->worldTransform();
+    pen = painter->pen();
+    if (!device || !paintableTransform(painter) || nearTheView(painter, bounds) || world.type() > QTransform::TxShear
+        || !(pen.style() == Qt::NoPen || pen.style() == Qt::SolidLine) || !solid(pen) || !solid(brush))
+        return false;
+    qreal width = 0;
+    if (pen.style() != Qt::NoPen && pen.isCosmetic()) {
+        width = std::max<qreal>(pen.widthF(), 1);
+    } else if (pen.style() != Qt::NoPen) {
+        const qreal scale = evenScale(world);
+        if (!(scale > 0))
+            return false;
+        width = pen.widthF() * scale;
+        pen.setWidthF(width);
+    }
+    const qreal margin = 2 + width * std::max<qreal>(1, pen.miterLimit());
+    window = QRectF(0, 0, device->width(), device->height()).adjusted(-margin, -margin, margin, margin);
+    return true;
+}
+
+// The part of the polygon inside the rectangle (Sutherland and Hodgman's clip:
+// the rectangle is convex). Inside it, it covers the same points as the whole.
+QPolygonF clipPolygon(const QPolygonF& polygon, const QRectF& rect)
+{
+    QPolygonF out = polygon;
+    for (int side = 0; side < 4 && !out.isEmpty(); ++side) {
+        const QPolygonF in = out;
+        out.clear();
+        // How far inside this side a point lies.
+        auto depth = [&](QPointF p) {
+            switch (side) {
+            case 0: return p.x() - rect.left();
+            case 1: return rect.right() - p.x();
+            case 2: return p.y() - rect.top();
+            default: return rect.bottom() - p.y();
+            }
+        };
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF from = in[(i + in.size() - 1) % in.size()], to = in[i];
+            const qreal a = depth(from), b = depth(to);
+            if ((a >= 0) != (b >= 0))
+                out << from + (to - from) * (a / (a - b));
+            if (b >= 0)
+                out << to;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool drawFarPolygon(QPainter* painter, const QPointF* points, int count, Qt::FillRule rule)
+{
+    if (count <= 0)
+        return false;
+    QRectF bounds(points[0], points[0]);
+    for (int i = 1; i < count; ++i)
+        bounds |= QRectF(points[i], points[i]);
+    QPen pen;
+    QRectF window;
+    if (!clipWindow(painter, bounds, painter->brush(), pen, window))
+        return false;
+    const QTransform world = painter->worldTransform();
+    const QPolygonF visible = clipPolygon(world.map(QPolygonF(QList<QPointF>(points, points + count))), window);
+    if (visible.size() < 3)
+        return true;
+    painter->save();
+    painter->resetTransform();
+    painter->setPen(pen);
+    painter->drawPolygon(visible, rule);
+    painter->restore();
+    return true;
+}
+
+bool paintFarLine(QPainter* painter, const QStyleOptionGraphicsItem* option, const QGraphicsLineItem& item)
+{
+    painter->setPen(item.pen());
+    QPen pen;
+    QRectF window;
+    if (!clipWindow(painter, item.boundingRect(), QBrush(), pen, window))
+        return false;
+    QLineF visible = painter->worldTransform().map(item.line());
+    if (clipLine(visible, window)) {
+        painter->save();
+        painter->resetTransform();
+        painter->setPen(pen);
+        painter->drawLine(visible);
+        painter->restore();
+    }
+    if (option->state & QStyle::State_Selected)
+        SelectableQGraphicsItem::paintSelection(painter, option, item.boundingRect());
     return true;
 }

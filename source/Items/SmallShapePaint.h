@@ -2,12 +2,16 @@
 #define SMALLSHAPEPAINT_H
 
 #include <QRectF>
+#include <Qt>
 
 #include <functional>
 
 class QBrush;
 class QGraphicsEllipseItem;
+class QGraphicsLineItem;
+class QLineF;
 class QPainter;
+class QPointF;
 class QPen;
 class QStyleOptionGraphicsItem;
 class QWidget;
@@ -23,8 +27,26 @@ bool paintableTransform(const QPainter* painter);
 // device, not by what shows: a sprite's anchor dot a million pixels across
 // takes half a second, while all it can show is one flat colour over the view.
 // Sprites and rings paint nothing beyond that, and discs only where they cross
-// the view; lines and polygons are drawn at any finite size.
+// the view; lines and polygons are drawn cut to the view (drawFarPolygon,
+// paintFarLine).
 bool nearTheView(const QPainter* painter, const QRectF& bounds);
+
+// The part of the line inside the rectangle (Liang and Barsky's clip); false
+// when no part of it is inside.
+bool clipLine(QLineF& line, const QRectF& rect);
+
+// Antialiased, Qt's raster engine takes time by the length of a shape's edges
+// on the device: a fill or a wide line reaching a million pixels past the view
+// takes most of a second. Where the bounds reach past the view as nearTheView
+// tells, these draw what of the shape shows, clipped in device pixels to the
+// view grown by more than the pen and the antialiasing (the cut edges never
+// show), and return true. Elsewhere they draw nothing and return false, and
+// the caller draws the shape as it stands. Solid pens and brushes only; a pen
+// wider than a hairline only through a transform that turns and scales evenly.
+// The polygon is filled with the painter's brush and outlined with its pen.
+bool drawFarPolygon(QPainter* painter, const QPointF* points, int count, Qt::FillRule rule);
+// A line item as QGraphicsLineItem::paint draws it, with its selection outline.
+bool paintFarLine(QPainter* painter, const QStyleOptionGraphicsItem* option, const QGraphicsLineItem& item);
 
 // Qt 6.4's raster engine blends a translucent fill of 96 spans or more on its
 // thread pool and waits for it: about 50 us a fill, however small the shape

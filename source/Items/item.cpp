@@ -87,13 +87,17 @@ void SelectableQGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphic
 {
     if (!(option->state & QStyle::State_Selected) || !paintableTransform(painter))
         return;
+    paintSelection(painter, option, boundingRect());
+}
 
+void SelectableQGraphicsItem::paintSelection(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                             const QRectF& bounds)
+{
     const QTransform& m = painter->transform();
     const QRectF unit = m.mapRect(QRectF(0, 0, 1, 1));
     if (qFuzzyIsNull(qMax(unit.width(), unit.height())))
         return;
 
-    const QRectF bounds = boundingRect();
     const QRectF mapped = m.mapRect(bounds);
     if (qMin(mapped.width(), mapped.height()) < 1.0)
         return;

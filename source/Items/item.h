@@ -89,6 +89,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget = nullptr) override;
+    // The outline Qt draws around bounds of a selected item of its own kinds.
+    static void paintSelection(QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& bounds);
 };
 
 class ItemNode;

@@ -156,8 +156,9 @@ QString nestedSprites(int depth, const QString& attributes)
     return text;
 }
 
-// A static polygon shape, and a body of one circle, each with its corners or
-// centre at the given place.
+// A static polygon shape, a static segment from the place mirrored through the
+// origin to it, and a body of one circle, each with its corners, ends or centre
+// at the given place.
 QString physicsAt(const QString& shape, double x, double y)
 {
     const QString body = QStringLiteral("<body><id>2</id><mass>1</mass><inertia>1</inertia><p x=\"%1\" y=\"%2\"/>"
@@ -165,6 +166,10 @@ QString physicsAt(const QString& shape, double x, double y)
                              .arg(x).arg(y);
     const QString common = QStringLiteral("<sensor>0</sensor><e>0</e><u>0</u><surface_v x=\"0\" y=\"0\"/>"
                                           "<collision_type>0</collision_type><group>0</group><layers>1</layers>");
+    if (shape == QLatin1String("segment"))
+        return QStringLiteral("<shape type=\"segment\"><a x=\"-%1\" y=\"-%2\"/><b x=\"%1\" y=\"%2\"/>"
+                              "<radius>10</radius><id>1</id><body_id>0</body_id>%3<body/></shape>")
+            .arg(x).arg(y).arg(common);
     if (shape == QLatin1String("poly"))
         return QStringLiteral("<shape type=\"poly\"><verts numVerts=\"3\"><vert x=\"0\" y=\"0\"/>"
                               "<vert x=\"%1\" y=\"%2\"/><vert x=\"%1\" y=\"0\"/></verts><id>1</id>"
@@ -1049,6 +1054,14 @@ void TestKFLevelEditor::farOffItemsPaint_data()
     QTest::newRow("fill") << "<fill fan=\"0\" r=\"10\" g=\"20\" b=\"30\" pts=\"0,0, 9.9e8,0, 9.9e8,9.9e8\"/>" << ""
                           << "";
     QTest::newRow("polygon shape") << "" << physicsAt(QStringLiteral("poly"), 9.9e8, 9.9e8) << "";
+    // Through the view, a million units past it each way: antialiased whole,
+    // each repaint would take a second or more.
+    QTest::newRow("wide line through the view")
+        << "<line x1=\"-1e6\" y1=\"-1e6\" x2=\"1e6\" y2=\"1e6\" width=\"8\"/>" << "" << "";
+    QTest::newRow("fill through the view")
+        << "<fill fan=\"1\" r=\"10\" g=\"20\" b=\"30\" pts=\"-1e6,-1e6, 1e6,-1e6, 1e6,1e6\"/>" << "" << "";
+    QTest::newRow("physics segment through the view")
+        << "" << physicsAt(QStringLiteral("segment"), 1e6, 1e6) << "";
     QTest::newRow("joint to a far body") << "" << physicsAt(QStringLiteral("pin"), 9.9e8, -9.9e8) << "";
     QTest::newRow("rescale by 1e9") << line << physicsAt(QStringLiteral("pin"), 3, 4) << "rescale";
     QTest::newRow("node moved far") << line << "" << "move node";

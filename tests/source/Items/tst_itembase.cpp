@@ -1,6 +1,10 @@
 #include "Items/SmallShapePaint.h"
 #include "Items/GradientItem.h"
+#include "Items/LineItem.h"
+#include "Items/PolyItem.h"
+#include "Items/SegmentShapeItem.h"
 #include "Items/item.h"
+#include "cpCompat.h"
 
 #include <QApplication>
 #include <QGraphicsEllipseItem>
@@ -127,6 +131,8 @@ private slots:
     void stampRefusesWhatItCannotCopy();
     void largeDiscsPaintWhereTheyCrossTheView_data();
     void largeDiscsPaintWhereTheyCrossTheView();
+    void farShapesLookAsDrawnWhole_data();
+    void farShapesLookAsDrawnWhole();
 };
 
 void TestItemBase::typeTests_data()
@@ -680,6 +686,149 @@ void TestItemBase::largeDiscsPaintWhereTheyCrossTheView()
     QCOMPARE(paintSmallEllipse(&painter, &option, nullptr, disc), painted);
     painter.end();
     QCOMPARE(!isBlank(image), painted);
+}
+
+namespace {
+
+// The largest difference of a channel between two images of a size, and how
+// many pixels differ at all.
+QPair<int, int> difference(const QImage& a, const QImage& b)
+{
+    int most = 0, count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)),
+                                    qAbs(qAlpha(p) - qAlpha(q))});
+            most = std::max(most, d);
+            count += d > 0;
+        }
+    }
+    return {most, count};
+}
+
+// The part of a line within reach of a point, cut by length along it.
+QLineF lineAround(const QLineF& line, QPointF around, qreal reach)
+{
+    const QPointF along = (line.p2() - line.p1()) / line.length();
+    const QPointF nearest = line.p1() + along * QPointF::dotProduct(around - line.p1(), along);
+    return QLineF(nearest - along * reach, nearest + along * reach);
+}
+
+} // namespace
+
+void TestItemBase::farShapesLookAsDrawnWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    // How far the shape reaches past the view, in device pixels.
+    QTest::addColumn<double>("far");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("selected");
+    // Past 2e5 pixels Qt takes seconds on the whole shape: it is drawn for
+    // reference cut by hand in the item's own units, a few hundred pixels
+    // past the view.
+    for (double far : {2e5, 1e7}) {
+        const QString at = far < 1e6 ? QStringLiteral(", 2e5 px") : QStringLiteral(", 1e7 px");
+        QTest::newRow(qPrintable("polygon, corner in the view" + at)) << "polygon" << far << 1.0 << 0.0 << false << false;
+        QTest::newRow(qPrintable("polygon, edge across, turned" + at)) << "crossing polygon" << far << 2.7 << 33.0 << false << false;
+        QTest::newRow(qPrintable("fill, mirrored" + at)) << "fill" << far << 0.8 << 0.0 << true << false;
+        QTest::newRow(qPrintable("fill, aliased" + at)) << "aliased fill" << far << 1.3 << 10.0 << false << false;
+        QTest::newRow(qPrintable("line, turned" + at)) << "line" << far << 1.6 << 20.0 << false << false;
+        QTest::newRow(qPrintable("physics segment, mirrored" + at)) << "segment" << far << 0.5 << 71.0 << true << false;
+    }
+    QTest::newRow("selected line, 2e5 px") << "line" << 2e5 << 1.0 << 0.0 << true << true;
+    // A wide pen through a shear is no even pen on the device: drawn as it stands.
+    QTest::newRow("sheared line, 2e5 px") << "sheared line" << 2e5 << 1.0 << 0.0 << false << false;
+}
+
+// A shape reaching far past the view is drawn clipped to it, and what shows is
+// what Qt draws of the whole shape: the same pixels but for antialiasing noise.
+// Qt places edges in 64ths of a pixel; an edge that lands one step over moves
+// the coverage of the pixels along it by 255 / 64, so at most 4 levels.
+void TestItemBase::farShapesLookAsDrawnWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, far);
+    QFETCH(double, zoom);
+    QFETCH(double, turn);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, selected);
+    const QSize size(160, 120);
+    QTransform world;
+    world.translate(80.3, 59.6);
+    world.rotate(turn);
+    world.scale(zoom, mirrored ? -zoom : zoom);
+    if (kind == QLatin1String("sheared line"))
+        world.shear(0.4, 0);
+    // In the item's units, so that the shape reaches about far pixels away.
+    const double f = far / zoom;
+    const bool polygon = kind.contains(QLatin1String("polygon")) || kind.contains(QLatin1String("fill"));
+    const QPolygonF triangle = kind == QLatin1String("crossing polygon")
+        ? QPolygonF({QPointF(-f, 10), QPointF(f, -7), QPointF(0.1 * f, f)})
+        : QPolygonF({QPointF(5, 3), QPointF(f, 0.4 * f), QPointF(-0.3 * f, f)});
+    const QLineF line(-f, 3 - 0.35 * f, f, 0.35 * f);
+    // Cut by hand: a little past the view's corners, in the item's units.
+    const double reach = 300 / zoom;
+    const QRectF around(-reach, -reach, 2 * reach, 2 * reach);
+    const bool whole = far < 1e6;
+
+    const QColor fillColour(40, 90, 200);
+    QPen wide(QColor(200, 0, 255, 200), 12);
+    wide.setCapStyle(Qt::RoundCap);
+    cpSpace* space = cpSpaceNew();
+    // The item owns its shape, and releases it from the space when it goes.
+    std::unique_ptr<QGraphicsLineItem> item;
+    if (kind == QLatin1String("segment")) {
+        item = std::make_unique<SegmentShapeItem>(
+            space, cpSpaceAddShape(space, cpSegmentShapeNew(cpSpaceGetStaticBody(space), cpv(line.x1(), line.y1()),
+                                                            cpv(line.x2(), line.y2()), 6)));
+    } else {
+        auto* free = new LineItem();
+        free->setLine(line);
+        free->setPen(wide);
+        item.reset(free);
+    }
+    PolyItem fill(false);
+    fill.addPoints(triangle);
+    fill.setColor(fillColour);
+    QStyleOptionGraphicsItem option;
+    option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+    auto paint = [&](QImage& image, bool reference) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, kind != QLatin1String("aliased fill"));
+        painter.setTransform(world);
+        if (polygon) {
+            painter.setPen(QPen(Qt::yellow, 0));
+            painter.setBrush(QColor(fillColour.red(), fillColour.green(), fillColour.blue(), 100));
+            if (reference)
+                painter.drawPolygon(whole ? triangle : triangle.intersected(QPolygonF(around)), Qt::OddEvenFill);
+            else if (kind.contains(QLatin1String("fill")))
+                fill.paint(&painter, &option, nullptr);
+            else
+                QVERIFY(drawFarPolygon(&painter, triangle.constData(), int(triangle.size()), Qt::OddEvenFill));
+        } else if (reference && whole) {
+            item->QGraphicsLineItem::paint(&painter, &option, nullptr);
+        } else if (reference) {
+            painter.setPen(item->pen());
+            painter.drawLine(lineAround(line, QPointF(), reach));
+        } else {
+            item->paint(&painter, &option, nullptr);
+        }
+    };
+    QImage want(size, QImage::Format_ARGB32_Premultiplied);
+    QImage got(size, want.format());
+    paint(want, true);
+    paint(got, false);
+    item.reset();
+    cpSpaceFree(space);
+    // The shape shows, and not only as a flat colour over the view.
+    QVERIFY(difference(want, QImage(size, want.format())).first > 0);
+    QVERIFY(hasColour(want, Qt::white));
+    const QPair<int, int> off = difference(got, want);
+    QVERIFY2(off.first <= 4, qPrintable(QString("%1 pixels differ, by up to %2").arg(off.second).arg(off.first)));
 }
 
 QTEST_MAIN(TestItemBase)
