@@ -49,10 +49,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -408,6 +411,13 @@ void TestLevelCommands::saveAsReplacesOnlyFiles_data()
     QTest::newRow("level links to a device") << "odd.kfml" << "device" << true;
     QTest::newRow("physics file links to a FIFO") << "odd.kfml.phyxml" << "fifo" << true;
     QTest::newRow("physics file is a device") << "odd.kfml.phyxml" << "device" << false;
+    QTest::newRow("level is a socket") << "odd.kfml" << "socket" << false;
+    QTest::newRow("physics file links to a socket") << "odd.kfml.phyxml" << "socket" << true;
+    // A link that leads nowhere or to itself: its name is no file to replace.
+    QTest::newRow("level links to nothing") << "odd.kfml" << "dangling" << true;
+    QTest::newRow("level links to itself") << "odd.kfml" << "looping" << true;
+    QTest::newRow("physics file links to nothing") << "odd.kfml.phyxml" << "dangling" << true;
+    QTest::newRow("physics file links to itself") << "odd.kfml.phyxml" << "looping" << true;
 }
 
 // A name that is, or leads to, something other than a file is never replaced
@@ -419,16 +429,30 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QFETCH(QString, special);
     QFETCH(bool, linked);
 
-    const QString node = m_dir->filePath(linked ? QStringLiteral("node") : name);
+    const bool looping = special == QLatin1String("looping");
+    const QString node = m_dir->filePath(looping ? name : linked ? QStringLiteral("node") : name);
     const QByteArray nodeName = QFile::encodeName(node);
     if (special == QLatin1String("fifo")) {
         QCOMPARE(mkfifo(nodeName.constData(), 0600), 0);
-    } else if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+    } else if (special == QLatin1String("socket")) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(nodeName.size()) >= sizeof(address.sun_path))
+            QSKIP("the test folder's name is too long for a socket");
+        std::memcpy(address.sun_path, nodeName.constData(), size_t(nodeName.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        close(fd);
+        QCOMPARE(bound, 0);
+    } else if (special == QLatin1String("device")) {
         // The null device's numbers; most containers refuse making one.
-        QSKIP("no device node may be made here");
+        if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no device node may be made here");
     }
+    // Relative, as ln -s makes them; a dangling link leads to "node", never made.
     if (linked)
-        QVERIFY(QFile::link(node, m_dir->filePath(name)));
+        QCOMPARE(symlink(qPrintable(QFileInfo(node).fileName()), QFile::encodeName(m_dir->filePath(name)).constData()), 0);
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     KFLevelEditor window;
@@ -445,8 +469,15 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QCOMPARE(window.statusBar()->currentMessage().count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
     QVERIFY(window.currentFileName().isEmpty());
     struct stat st;
-    QCOMPARE(lstat(nodeName.constData(), &st), 0);
-    QVERIFY(special == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+    if (special == QLatin1String("dangling")) {
+        QCOMPARE(lstat(nodeName.constData(), &st), -1);
+    } else {
+        QCOMPARE(lstat(nodeName.constData(), &st), 0);
+        QVERIFY(special == QLatin1String("fifo")     ? S_ISFIFO(st.st_mode)
+                    : special == QLatin1String("socket") ? S_ISSOCK(st.st_mode)
+                    : looping                            ? S_ISLNK(st.st_mode)
+                                                         : S_ISCHR(st.st_mode));
+    }
     QCOMPARE(QFileInfo(m_dir->filePath(name)).isSymLink(), linked);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
 }
