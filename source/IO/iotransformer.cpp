@@ -346,6 +346,15 @@ std::string IOTransformer::rootName() const
     return std::string();
 }
 
+int IOTransformer::rootCount() const
+{
+    int count = 0;
+    for (xml_node<char>* node = m_document.first_node(); node; node = node->next_sibling())
+        if (node->type() == rapidxml::node_element)
+            ++count;
+    return count;
+}
+
 QString IOTransformer::findFile(const QString& name) const
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(name) || m_fileName.empty())

@@ -105,6 +105,9 @@ public:
     // After a load: the name of the document's first element ("" for none),
     // and whether the level file was empty (0 bytes).
     std::string rootName() const;
+    // After a load: how many elements the document holds at its top. The
+    // parser takes more than one, but a save would keep the first only.
+    int rootCount() const;
     bool loadedEmptyFile() const { return m_buffer && m_buffer->size() <= 1; }
     // After a load: whether the level file is not there at all (nor the folder
     // it names), as opposed to there but unreadable.

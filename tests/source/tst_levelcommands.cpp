@@ -711,6 +711,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("another root") << "root" << "\"foo\", not \"view\"";
+    // A second root would be dropped by the next save.
+    QTest::newRow("two roots") << "roots" << "more than one root element";
     QTest::newRow("NUL first") << "nul" << "NUL";
     QTest::newRow("only whitespace") << "blank" << "holds no level";
     QTest::newRow("folder") << "folder" << "folder";
@@ -733,6 +735,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled()
     const QByteArray name = QFile::encodeName(level);
     if (kind == QLatin1String("root"))
         writeText(level, "<foo><view boundsLeft=\"-10\"/></foo>");
+    else if (kind == QLatin1String("roots"))
+        writeText(level, "<view/><view left=\"-99\"><text x=\"0\" y=\"0\" text=\"second\"/></view>");
     else if (kind == QLatin1String("nul"))
         writeText(level, QByteArray("\0<view/>", 8));
     else if (kind == QLatin1String("blank"))
@@ -907,11 +911,15 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced_data()
     QTest::addColumn<QByteArray>("physics");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("keepsName");
-    QTest::newRow("truncated") << QByteArray("<space><iterations>10</iterations><shape type=\"circle\"><radius>3") << true << false;
-    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true << false;
-    QTest::newRow("another root") << QByteArray("<view><shape type=\"circle\"/></view>") << true << false;
-    QTest::newRow("missing") << QByteArray() << false << true;
-    QTest::newRow("empty") << QByteArray() << true << true;
+    QTest::addColumn<QString>("reason");
+    const QString malformed = QStringLiteral("not a well-formed physics file");
+    QTest::newRow("truncated") << QByteArray("<space><iterations>10</iterations><shape type=\"circle\"><radius>3") << true << false << malformed;
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true << false << malformed;
+    QTest::newRow("another root") << QByteArray("<view><shape type=\"circle\"/></view>") << true << false << malformed;
+    QTest::newRow("second root") << QByteArray("<space><iterations>10</iterations></space><space><shape type=\"circle\"/></space>")
+                                 << true << false << "more than one root element";
+    QTest::newRow("missing") << QByteArray() << false << true << QString();
+    QTest::newRow("empty") << QByteArray() << true << true << QString();
 }
 
 void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
@@ -919,6 +927,7 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
     QFETCH(QByteArray, physics);
     QFETCH(bool, exists);
     QFETCH(bool, keepsName);
+    QFETCH(QString, reason);
     const QString level = m_dir->filePath(QStringLiteral("shapes.kfml"));
     const QString physicsFile = level + QStringLiteral(".phyxml");
     writeText(level, "<view><line x1=\"0\" y1=\"0\" x2=\"50\" y2=\"50\" width=\"3\"/></view>");
@@ -931,7 +940,8 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
     QCOMPARE(window.currentFileName(), keepsName ? level : QString());
     if (keepsName)
         return;
-    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("shapes.kfml.phyxml")));
+    const QString message = window.statusBar()->currentMessage();
+    QVERIFY2(message.contains(QStringLiteral("shapes.kfml.phyxml")) && message.contains(reason), qPrintable(message));
 
     bool asked = false;
     answerNextDialog<QFileDialog>([](QFileDialog* d) { d->reject(); }, &asked);
