@@ -71,7 +71,7 @@ public:
     std::string peekNextNode() const;
 
     // Where a file the level names is looked for: a relative name beside the
-    // level file first, then in the working folder. Absolute and resource
+    // level file first (a regular file, or a link to one), then in the working folder. Absolute and resource
     // names, and names found in neither place, come back as given. The level
     // keeps every name as it came; only the lookup changes.
     QString findFile(const QString& name) const;
