@@ -1256,7 +1256,8 @@ void TestLevelCommands::unboundJointsAreNotSaved_data()
     QTest::addColumn<int>("kind");
     // "static": both bodies made static; "stopped": a body the tick stopped;
     // "empty": the joint drawn onto an empty place; "taken out": a body the user
-    // took out of the simulation.
+    // took out of the simulation; "pointer": drawn onto an empty place while the
+    // physics pointer holds a body, whose drag joint is the tool's, not the level's.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
     const QString one = QStringLiteral("1 unbound joint was not saved");
@@ -1270,6 +1271,8 @@ void TestLevelCommands::unboundJointsAreNotSaved_data()
         << QStringLiteral("2 unbound joints were not saved; 1 body out of the simulation was saved into it");
     QTest::newRow("body the user took out, pin drawn onto an empty place") << int(PinJointItemType) << "taken out"
         << QStringLiteral("1 unbound joint was not saved; 1 body out of the simulation was saved into it");
+    QTest::newRow("pin drawn onto an empty place, the physics pointer held on a body")
+        << int(PinJointItemType) << "pointer" << one;
 }
 
 void TestLevelCommands::unboundJointsAreNotSaved()
@@ -1288,7 +1291,7 @@ void TestLevelCommands::unboundJointsAreNotSaved()
 
     CircleShapeItem* a = addCircle(window, QPointF(200, 0));
     CircleShapeItem* b = addCircle(window, QPointF(300, 0));
-    const bool onEmpty = how == "empty" || how == "taken out";
+    const bool onEmpty = how == "empty" || how == "taken out" || how == "pointer";
     const QPointF from = onEmpty ? QPointF(-500, 400) : QPointF(203, 4);
     const QPointF to = onEmpty ? QPointF(-400, 400) : QPointF(296, -2);
     ConstraintItem* joint = nullptr;
@@ -1314,10 +1317,18 @@ void TestLevelCommands::unboundJointsAreNotSaved()
         QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
         QVERIFY(!a->bodyInSpace());
         stoppedAt = cpBodyGetPosition(cpShapeGetBody(a->cpshape()));
+    } else if (how == "pointer") {
+        window.form().physicsPointerAction->trigger();
+        // Pressed and held: its drag joint stays in the space during the save.
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, canvas->mapFromScene(QPointF(200, 0)));
+        QCOMPARE(constraintCount(canvas->space()), 1);
     }
     QVERIFY(!cpSpaceContainsConstraint(canvas->space(), joint->constraint()));
 
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    if (how == "pointer")
+        QVERIFY(window.levelFiles().save());
+    else
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(window.statusBar()->currentMessage(), message);
     const QByteArray physics = readAll(physicsFile);
     QVERIFY(!physics.isEmpty());
