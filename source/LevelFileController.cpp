@@ -53,6 +53,16 @@ int unboundJoints(EditorView* canvas)
     return count;
 }
 
+// Writes the joints of the level only: a constraint that no item owns (the
+// physics pointer's drag joint, known by its empty user data) is the tool's,
+// and a reader would pin the body to the world with it.
+class LevelJointsOnly : public cpSpaceSerializerDelegate
+{
+public:
+    using cpSpaceSerializerDelegate::writing;
+    bool writing(cpConstraint* constraint, long long) override { return cpConstraintGetUserData(constraint) != nullptr; }
+};
+
 // The bodies on the canvas out of the simulation: the file cannot say so, and
 // they are written standing, to be simulated again when the level reopens.
 int stoppedBodies(EditorView* canvas)
@@ -162,7 +172,8 @@ bool LevelFileController::writeLevel()
 {
     // A preview's transient positions, turns, scales and fades never reach the file.
     CCActionManager::get()->removeAllActions();
-    cpSpaceSerializer serializer;
+    LevelJointsOnly levelJoints;
+    cpSpaceSerializer serializer(&levelJoints);
     IOTransformer transformer(QFile::encodeName(m_fileName).toStdString(), m_context, &serializer);
     transformer.write(*m_canvas);
     if (!transformer.save(m_canvas->space())) {

@@ -162,6 +162,8 @@ bool readLevel(EditorView* view, EditorContext* context, const QString& path, QS
                 ? QStringLiteral("the file holds no level")
                 : QStringLiteral("the file is not a level (its root element is \"%1\", not \"%2\")")
                       .arg(decodeText(transformer.rootName()), decodeText(view->key()));
+        } else if (transformer.rootCount() > 1) {
+            reason = QStringLiteral("the file holds more than one root element");
         } else {
             transformer.read(*view);
         }

@@ -85,7 +85,8 @@ void removeLeftovers(const std::string& target)
     closedir(dir);
 }
 
-// Writes through a symbolic link to its target, as an in-place write would.
+// Writes through a symbolic link to its target, as an in-place write would. A
+// link that cannot be resolved comes back as it is, for replaceable() to refuse.
 std::string resolvedTarget(const std::string& path)
 {
     std::string target = path;
@@ -105,11 +106,23 @@ std::string reason(const std::string& what)
 // Only a regular file or a name not taken yet is replaced: a rename over a
 // folder fails, and one over a device node, FIFO or socket (a link to the null
 // device, say) would put a file in place of what every other program reaches
-// through that name.
+// through that name. A link that loops or leads nowhere is refused too: the
+// rename would replace the link itself and never write where it leads.
 bool replaceable(const std::string& target, std::string* error)
 {
     struct stat st;
-    if (stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    if (stat(target.c_str(), &st) != 0) {
+        if (errno == ELOOP) {
+            *error = "it is a symbolic link that loops";
+            return false;
+        }
+        if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            *error = "it is a symbolic link to nothing";
+            return false;
+        }
+        return true;
+    }
+    if (S_ISREG(st.st_mode))
         return true;
     if (S_ISDIR(st.st_mode))
         *error = "a folder is in its place";

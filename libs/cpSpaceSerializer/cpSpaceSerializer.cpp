@@ -362,7 +362,8 @@ TiXmlElement* cpSpaceSerializer::createConstraintElm(cpConstraint* constraint)
     long long bId;
     if (m_delegate) {
         id = m_delegate->makeId(constraint);
-        m_delegate->writing(constraint, id);
+        if (!m_delegate->writing(constraint, id))
+            return nullptr;
         aId = m_delegate->makeId(a);
         bId = m_delegate->makeId(b);
     } else {

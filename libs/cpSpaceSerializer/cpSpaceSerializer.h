@@ -32,7 +32,8 @@ public:
     virtual long long makeId(cpBody* body) { return static_cast<long long>(reinterpret_cast<std::intptr_t>(body)); }
     virtual long long makeId(cpConstraint* constraint) { return static_cast<long long>(reinterpret_cast<std::intptr_t>(constraint)); }
 
-    // Told of each object as it is written; the answer is not used.
+    // Told of each object as it is written. A constraint answered false is
+    // left out of the file; the answers for shapes and bodies are not used.
     virtual bool writing(cpShape*, long long) { return true; }
     virtual bool writing(cpBody*, long long) { return true; }
     virtual bool writing(cpConstraint*, long long) { return true; }

@@ -154,6 +154,11 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     TiXmlElement* root = m_doc.FirstChildElement("space");
     if (!root)
         return s;
+    // The parser takes a second root; the next save would drop it.
+    if (m_doc.FirstChildElement() != root || root->NextSiblingElement()) {
+        m_loadError = "it holds more than one root element";
+        return s;
+    }
     m_loadFailed = false;
     m_loadError.clear();
     if (const char* mark = root->Attribute(kSaveMarkAttribute))

@@ -346,12 +346,22 @@ std::string IOTransformer::rootName() const
     return std::string();
 }
 
+int IOTransformer::rootCount() const
+{
+    int count = 0;
+    for (xml_node<char>* node = m_document.first_node(); node; node = node->next_sibling())
+        if (node->type() == rapidxml::node_element)
+            ++count;
+    return count;
+}
+
 QString IOTransformer::findFile(const QString& name) const
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(name) || m_fileName.empty())
         return name;
     const QString beside = QFileInfo(QFile::decodeName(m_fileName.c_str())).absoluteDir().filePath(name);
-    return QFileInfo::exists(beside) ? beside : name;
+    // A folder or FIFO of that name beside the level is no copy of the file.
+    return QFileInfo(beside).isFile() ? beside : name;
 }
 
 void IOTransformer::noteUnshownFile(FileKind kind, const QString& name, bool missing, const QString& reason)

@@ -71,7 +71,7 @@ public:
     std::string peekNextNode() const;
 
     // Where a file the level names is looked for: a relative name beside the
-    // level file first, then in the working folder. Absolute and resource
+    // level file first (a regular file, or a link to one), then in the working folder. Absolute and resource
     // names, and names found in neither place, come back as given. The level
     // keeps every name as it came; only the lookup changes.
     QString findFile(const QString& name) const;
@@ -105,6 +105,9 @@ public:
     // After a load: the name of the document's first element ("" for none),
     // and whether the level file was empty (0 bytes).
     std::string rootName() const;
+    // After a load: how many elements the document holds at its top. The
+    // parser takes more than one, but a save would keep the first only.
+    int rootCount() const;
     bool loadedEmptyFile() const { return m_buffer && m_buffer->size() <= 1; }
     // After a load: whether the level file is not there at all (nor the folder
     // it names), as opposed to there but unreadable.

@@ -30,6 +30,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Actions/ActionModel.h"
 #include "Views/ActionView.h"
 #include "CCActionManager.h"
@@ -888,16 +891,28 @@ void TestKFLevelEditor::missingLevelOpensTitled()
 void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel_data()
 {
     QTest::addColumn<QString>("place");
-    QTest::newRow("beside the level") << "levels";
-    QTest::newRow("in the working folder") << "work";
-    QTest::newRow("absolute") << "elsewhere";
+    // What takes the files' names beside the level, though they are in the working folder.
+    QTest::addColumn<QString>("beside");
+    QTest::newRow("beside the level") << "levels" << "";
+    QTest::newRow("in the working folder") << "work" << "";
+    QTest::newRow("absolute") << "elsewhere" << "";
+    QTest::newRow("a folder beside the level") << "work" << "folder";
+    QTest::newRow("a FIFO beside the level") << "work" << "fifo";
 }
 
 void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
 {
     QFETCH(QString, place);
+    QFETCH(QString, beside);
     QTemporaryDir dir;
     const QString folder = dir.filePath(place);
+    for (const char* name : {"images/ball.png", "sheets/sheet.plist"}) {
+        const QString path = dir.filePath(QStringLiteral("levels/")) + QLatin1String(name);
+        if (beside == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (beside == QLatin1String("fifo"))
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    }
     QVERIFY(copyTo(QStringLiteral("ball.png"), folder + QStringLiteral("/images/ball.png")));
     QVERIFY(copyTo(QStringLiteral("sheet.plist"), folder + QStringLiteral("/sheets/sheet.plist")));
     QVERIFY(copyTo(QStringLiteral("sheet.png"), folder + QStringLiteral("/sheets/sheet.png")));
@@ -912,7 +927,10 @@ void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
     WorkingFolder working(dir.filePath(QStringLiteral("work")));
 
     KFLevelEditor window;
+    // A FIFO opened blocking would hang here: end the test instead.
+    alarm(60);
     window.openFile(level);
+    alarm(0);
     QCOMPARE(window.currentFileName(), level);
     QVERIFY2(window.statusBar()->currentMessage().isEmpty(), qPrintable(window.statusBar()->currentMessage()));
     const QList<SpriteSheetItem*> sheets = itemsOf<SpriteSheetItem>(window, SpriteSheetItemType);

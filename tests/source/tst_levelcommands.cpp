@@ -49,10 +49,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -408,6 +411,13 @@ void TestLevelCommands::saveAsReplacesOnlyFiles_data()
     QTest::newRow("level links to a device") << "odd.kfml" << "device" << true;
     QTest::newRow("physics file links to a FIFO") << "odd.kfml.phyxml" << "fifo" << true;
     QTest::newRow("physics file is a device") << "odd.kfml.phyxml" << "device" << false;
+    QTest::newRow("level is a socket") << "odd.kfml" << "socket" << false;
+    QTest::newRow("physics file links to a socket") << "odd.kfml.phyxml" << "socket" << true;
+    // A link that leads nowhere or to itself: its name is no file to replace.
+    QTest::newRow("level links to nothing") << "odd.kfml" << "dangling" << true;
+    QTest::newRow("level links to itself") << "odd.kfml" << "looping" << true;
+    QTest::newRow("physics file links to nothing") << "odd.kfml.phyxml" << "dangling" << true;
+    QTest::newRow("physics file links to itself") << "odd.kfml.phyxml" << "looping" << true;
 }
 
 // A name that is, or leads to, something other than a file is never replaced
@@ -419,16 +429,30 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QFETCH(QString, special);
     QFETCH(bool, linked);
 
-    const QString node = m_dir->filePath(linked ? QStringLiteral("node") : name);
+    const bool looping = special == QLatin1String("looping");
+    const QString node = m_dir->filePath(looping ? name : linked ? QStringLiteral("node") : name);
     const QByteArray nodeName = QFile::encodeName(node);
     if (special == QLatin1String("fifo")) {
         QCOMPARE(mkfifo(nodeName.constData(), 0600), 0);
-    } else if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+    } else if (special == QLatin1String("socket")) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(nodeName.size()) >= sizeof(address.sun_path))
+            QSKIP("the test folder's name is too long for a socket");
+        std::memcpy(address.sun_path, nodeName.constData(), size_t(nodeName.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        close(fd);
+        QCOMPARE(bound, 0);
+    } else if (special == QLatin1String("device")) {
         // The null device's numbers; most containers refuse making one.
-        QSKIP("no device node may be made here");
+        if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no device node may be made here");
     }
+    // Relative, as ln -s makes them; a dangling link leads to "node", never made.
     if (linked)
-        QVERIFY(QFile::link(node, m_dir->filePath(name)));
+        QCOMPARE(symlink(qPrintable(QFileInfo(node).fileName()), QFile::encodeName(m_dir->filePath(name)).constData()), 0);
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     KFLevelEditor window;
@@ -445,8 +469,15 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QCOMPARE(window.statusBar()->currentMessage().count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
     QVERIFY(window.currentFileName().isEmpty());
     struct stat st;
-    QCOMPARE(lstat(nodeName.constData(), &st), 0);
-    QVERIFY(special == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+    if (special == QLatin1String("dangling")) {
+        QCOMPARE(lstat(nodeName.constData(), &st), -1);
+    } else {
+        QCOMPARE(lstat(nodeName.constData(), &st), 0);
+        QVERIFY(special == QLatin1String("fifo")     ? S_ISFIFO(st.st_mode)
+                    : special == QLatin1String("socket") ? S_ISSOCK(st.st_mode)
+                    : looping                            ? S_ISLNK(st.st_mode)
+                                                         : S_ISCHR(st.st_mode));
+    }
     QCOMPARE(QFileInfo(m_dir->filePath(name)).isSymLink(), linked);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
 }
@@ -680,6 +711,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("another root") << "root" << "\"foo\", not \"view\"";
+    // A second root would be dropped by the next save.
+    QTest::newRow("two roots") << "roots" << "more than one root element";
     QTest::newRow("NUL first") << "nul" << "NUL";
     QTest::newRow("only whitespace") << "blank" << "holds no level";
     QTest::newRow("folder") << "folder" << "folder";
@@ -702,6 +735,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled()
     const QByteArray name = QFile::encodeName(level);
     if (kind == QLatin1String("root"))
         writeText(level, "<foo><view boundsLeft=\"-10\"/></foo>");
+    else if (kind == QLatin1String("roots"))
+        writeText(level, "<view/><view left=\"-99\"><text x=\"0\" y=\"0\" text=\"second\"/></view>");
     else if (kind == QLatin1String("nul"))
         writeText(level, QByteArray("\0<view/>", 8));
     else if (kind == QLatin1String("blank"))
@@ -876,11 +911,15 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced_data()
     QTest::addColumn<QByteArray>("physics");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("keepsName");
-    QTest::newRow("truncated") << QByteArray("<space><iterations>10</iterations><shape type=\"circle\"><radius>3") << true << false;
-    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true << false;
-    QTest::newRow("another root") << QByteArray("<view><shape type=\"circle\"/></view>") << true << false;
-    QTest::newRow("missing") << QByteArray() << false << true;
-    QTest::newRow("empty") << QByteArray() << true << true;
+    QTest::addColumn<QString>("reason");
+    const QString malformed = QStringLiteral("not a well-formed physics file");
+    QTest::newRow("truncated") << QByteArray("<space><iterations>10</iterations><shape type=\"circle\"><radius>3") << true << false << malformed;
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true << false << malformed;
+    QTest::newRow("another root") << QByteArray("<view><shape type=\"circle\"/></view>") << true << false << malformed;
+    QTest::newRow("second root") << QByteArray("<space><iterations>10</iterations></space><space><shape type=\"circle\"/></space>")
+                                 << true << false << "more than one root element";
+    QTest::newRow("missing") << QByteArray() << false << true << QString();
+    QTest::newRow("empty") << QByteArray() << true << true << QString();
 }
 
 void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
@@ -888,6 +927,7 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
     QFETCH(QByteArray, physics);
     QFETCH(bool, exists);
     QFETCH(bool, keepsName);
+    QFETCH(QString, reason);
     const QString level = m_dir->filePath(QStringLiteral("shapes.kfml"));
     const QString physicsFile = level + QStringLiteral(".phyxml");
     writeText(level, "<view><line x1=\"0\" y1=\"0\" x2=\"50\" y2=\"50\" width=\"3\"/></view>");
@@ -900,7 +940,8 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
     QCOMPARE(window.currentFileName(), keepsName ? level : QString());
     if (keepsName)
         return;
-    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("shapes.kfml.phyxml")));
+    const QString message = window.statusBar()->currentMessage();
+    QVERIFY2(message.contains(QStringLiteral("shapes.kfml.phyxml")) && message.contains(reason), qPrintable(message));
 
     bool asked = false;
     answerNextDialog<QFileDialog>([](QFileDialog* d) { d->reject(); }, &asked);
@@ -1215,7 +1256,8 @@ void TestLevelCommands::unboundJointsAreNotSaved_data()
     QTest::addColumn<int>("kind");
     // "static": both bodies made static; "stopped": a body the tick stopped;
     // "empty": the joint drawn onto an empty place; "taken out": a body the user
-    // took out of the simulation.
+    // took out of the simulation; "pointer": drawn onto an empty place while the
+    // physics pointer holds a body, whose drag joint is the tool's, not the level's.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
     const QString one = QStringLiteral("1 unbound joint was not saved");
@@ -1229,6 +1271,8 @@ void TestLevelCommands::unboundJointsAreNotSaved_data()
         << QStringLiteral("2 unbound joints were not saved; 1 body out of the simulation was saved into it");
     QTest::newRow("body the user took out, pin drawn onto an empty place") << int(PinJointItemType) << "taken out"
         << QStringLiteral("1 unbound joint was not saved; 1 body out of the simulation was saved into it");
+    QTest::newRow("pin drawn onto an empty place, the physics pointer held on a body")
+        << int(PinJointItemType) << "pointer" << one;
 }
 
 void TestLevelCommands::unboundJointsAreNotSaved()
@@ -1247,7 +1291,7 @@ void TestLevelCommands::unboundJointsAreNotSaved()
 
     CircleShapeItem* a = addCircle(window, QPointF(200, 0));
     CircleShapeItem* b = addCircle(window, QPointF(300, 0));
-    const bool onEmpty = how == "empty" || how == "taken out";
+    const bool onEmpty = how == "empty" || how == "taken out" || how == "pointer";
     const QPointF from = onEmpty ? QPointF(-500, 400) : QPointF(203, 4);
     const QPointF to = onEmpty ? QPointF(-400, 400) : QPointF(296, -2);
     ConstraintItem* joint = nullptr;
@@ -1273,10 +1317,18 @@ void TestLevelCommands::unboundJointsAreNotSaved()
         QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
         QVERIFY(!a->bodyInSpace());
         stoppedAt = cpBodyGetPosition(cpShapeGetBody(a->cpshape()));
+    } else if (how == "pointer") {
+        window.form().physicsPointerAction->trigger();
+        // Pressed and held: its drag joint stays in the space during the save.
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, canvas->mapFromScene(QPointF(200, 0)));
+        QCOMPARE(constraintCount(canvas->space()), 1);
     }
     QVERIFY(!cpSpaceContainsConstraint(canvas->space(), joint->constraint()));
 
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    if (how == "pointer")
+        QVERIFY(window.levelFiles().save());
+    else
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(window.statusBar()->currentMessage(), message);
     const QByteArray physics = readAll(physicsFile);
     QVERIFY(!physics.isEmpty());
