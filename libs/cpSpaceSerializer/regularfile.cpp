@@ -49,6 +49,10 @@ FileRead readRegularFile(const std::string& path, std::string& content, std::siz
     Descriptor file { open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
     if (file.fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
+            // A link whose target is gone is no new file: a save there is refused.
+            struct stat link;
+            if (errno == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                return refused("it is a symbolic link to nothing");
             FileRead missing;
             missing.error = "the file does not exist";
             return missing;

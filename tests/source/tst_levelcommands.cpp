@@ -719,6 +719,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled_data()
     QTest::newRow("fifo") << "fifo" << "not a regular file";
     QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
     QTest::newRow("symbolic link loop") << "loop" << "loop";
+    // A save would be refused there, so it is not a new level either.
+    QTest::newRow("symbolic link to nothing") << "dangling" << "symbolic link to nothing";
     QTest::newRow("too large") << "huge" << "larger than 256 MB";
     QTest::newRow("write-only") << "writeonly" << "Permission denied";
 }
@@ -749,6 +751,8 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), level));
     else if (kind == QLatin1String("loop"))
         QCOMPARE(symlink(name.constData(), name.constData()), 0);
+    else if (kind == QLatin1String("dangling"))
+        QCOMPARE(symlink("elsewhere.kfml", name.constData()), 0);
     else if (kind == QLatin1String("huge")) {
         QFile file(level);
         QVERIFY(file.open(QIODevice::WriteOnly));
