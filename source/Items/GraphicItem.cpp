@@ -558,26 +558,35 @@ void GraphicItem::write(IOTransformer& io)
     attribute("x", encodeText(textFromNumber(position.x())));
     attribute("y", encodeText(textFromNumber(position.y())));
     attribute("z", encodeText(textFromNumber(zValue())));
-    if (scale() != 1.0)
-        attribute("scale", encodeText(textFromNumber(scale())));
-    if (rotation() != 0.0)
-        attribute("angle", encodeText(textFromNumber(rotation())));
+    // A value is left out when its text is the default's: one a hair off the
+    // default would be written as the default's text, and the level saved
+    // again after reopening would leave it out.
+    const QString scaleText = textFromNumber(scale());
+    if (scaleText != textFromNumber(1.0))
+        attribute("scale", encodeText(scaleText));
+    const QString angleText = textFromNumber(rotation());
+    if (angleText != textFromNumber(0.0))
+        attribute("angle", encodeText(angleText));
     if (m_flippedX)
         attribute("flipX", "true");
     if (m_flippedY)
         attribute("flipY", "true");
     const QPointF a = anchor();
-    if (!samePoint(a, QPointF(0.5, 0.5))) {
-        attribute("anchorX", encodeText(textFromNumber(a.x())));
-        attribute("anchorY", encodeText(textFromNumber(a.y())));
+    const QString anchorXText = textFromNumber(a.x());
+    const QString anchorYText = textFromNumber(a.y());
+    const QString middle = textFromNumber(0.5);
+    if (anchorXText != middle || anchorYText != middle) {
+        attribute("anchorX", encodeText(anchorXText));
+        attribute("anchorY", encodeText(anchorYText));
     }
     if (m_color.isValid() && (m_color.red() != 255 || m_color.green() != 255 || m_color.blue() != 255)) {
         attribute("r", encodeText(textFromNumber(m_color.red())));
         attribute("g", encodeText(textFromNumber(m_color.green())));
         attribute("b", encodeText(textFromNumber(m_color.blue())));
     }
-    if (opacity() != 1.0)
-        attribute("opacity", encodeText(textFromNumber(opacity() * 255)));
+    const QString opacityText = textFromNumber(opacity() * 255);
+    if (opacityText != textFromNumber(255))
+        attribute("opacity", encodeText(opacityText));
     if (pair && pair->syncee() == this) {
         ShapeItem* shape = dynamic_cast<ShapeItem*>(pair->syncer());
         if (shape && shape->cpshape()) {

@@ -114,8 +114,10 @@ void TextItem::write(IOTransformer& io)
 {
     io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
     io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
-    if (rotation() != 0)
-        io.writeAttribute("angle", encodeText(textFromNumber(rotation())));
+    // Left out when written as 0, as a level saved again after reopening would.
+    const QString angle = textFromNumber(rotation());
+    if (angle != textFromNumber(0))
+        io.writeAttribute("angle", encodeText(angle));
     const QString text = toPlainText();
     const bool escaping = needsEscaping(text);
     io.writeAttribute("text", encodeText(encodedText(text, escaping)));

@@ -1100,6 +1100,11 @@ void TestLevelCommands::editedValuesReadBackAsWritten_data()
     QTest::newRow("scale read below normal") << "read scale" << QVariant(QStringLiteral("1e-320"));
     QTest::newRow("rescaled by 1e-300") << "rescale" << QVariant(QStringLiteral("1e-300"));
     QTest::newRow("rescaled by 1e12") << "rescale" << QVariant(QStringLiteral("1e12"));
+    // Written as the default's text, so left out as the default is.
+    QTest::newRow("scale a hair off 1") << "scale" << QVariant(1.0000001);
+    QTest::newRow("angle a hair off 0") << "rotation" << QVariant(1e-13);
+    QTest::newRow("opacity a hair off 1") << "opacity" << QVariant(0.9999999);
+    QTest::newRow("anchor a hair off the middle") << "anchor" << QVariant(QPointF(0.5000001, 0.5));
 }
 
 void TestLevelCommands::editedValuesReadBackAsWritten()
@@ -1118,7 +1123,8 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QCOMPARE(countOf(window, PathItemType), 1);
     auto* sprite = static_cast<GraphicItem*>(itemsOfType(window, GraphicItemType).first());
     auto* pathItem = static_cast<PathItem*>(itemsOfType(window, PathItemType).first());
-    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue") || edit == QLatin1String("scale")) {
+    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue") || edit == QLatin1String("scale")
+        || edit == QLatin1String("rotation") || edit == QLatin1String("opacity")) {
         sprite->setProperty(edit.toLatin1().constData(), value);
     } else if (edit == QLatin1String("sprite position")) {
         sprite->setProperty("position", value);
@@ -1140,7 +1146,7 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QVERIFY(std::isfinite(sprite->zValue()));
     QVERIFY(std::isfinite(pathItem->pos().x()));
     // A scale the file could not hold reads back as 1, and the sprite would grow.
-    if (edit == QLatin1String("scale") || edit == QLatin1String("read scale"))
+    if ((edit == QLatin1String("scale") && value.toDouble() == 0) || edit == QLatin1String("read scale"))
         QVERIFY(sprite->scale() != 0 && std::fabs(sprite->scale()) < 1);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     const QByteArray first = readAll(path);
@@ -1157,16 +1163,29 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
 void TestLevelCommands::saveAgainWritesTheSameBytes_data()
 {
     QTest::addColumn<QString>("level");
-    QTest::newRow("a sprite on a moving body, turning for ever") << "endless";
-    QTest::newRow("a text below a fill of equal z") << "stacking";
+    // A level file opened first; %1 is the image, %2 the sheet.
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a sprite on a moving body, turning for ever") << "endless" << QString();
+    QTest::newRow("a text below a fill of equal z") << "stacking" << QString();
+    // Values a hair off their defaults are written as the defaults' text, and
+    // read back as the defaults.
+    QTest::newRow("a sprite a hair off its defaults")
+        << "file"
+        << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"1\" scale=\"1.0000001\" angle=\"1e-13\""
+           " anchorX=\"0.5000001\" anchorY=\"0.5\" opacity=\"254.99997\"/></view>";
+    QTest::newRow("a text turned a hair") << "file" << "<view><text x=\"0\" y=\"0\" angle=\"1e-13\" text=\"a\"/></view>";
 }
 
 void TestLevelCommands::saveAgainWritesTheSameBytes()
 {
     QFETCH(QString, level);
+    QFETCH(QString, file);
     const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
     const QString physics = path + QStringLiteral(".phyxml");
-    writeText(path, QByteArray());
+    writeText(path, QString(file)
+                        .replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))
+                        .replace(QLatin1String("%2"), testDataPath(QStringLiteral("sprites/sheet.plist")))
+                        .toUtf8());
     KFLevelEditor window;
     window.openFile(path);
     EditorView* canvas = window.form().editorView;
@@ -1187,6 +1206,8 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
         QCOMPARE(sprite->pos(), QPointF(0, 200));
         QCOMPARE(sprite->rotation(), 0.0);
         QCOMPARE(circle->pos(), QPointF(0, 200));
+    } else if (level == QLatin1String("file")) {
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     } else {
         auto* text = new TextItem;
         text->setPlainText(QStringLiteral("under"));

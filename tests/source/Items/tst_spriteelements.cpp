@@ -82,11 +82,13 @@ private slots:
 void TestSpriteElements::newSpriteWritesOnlyWhatDiffers()
 {
     GraphicItem sprite(10, 20, QStringLiteral("images/ball.png"), nullptr, nullptr);
-    QCOMPARE(printedElement(sprite),
-             QStringLiteral("<item file=\"images/ball.png\" x=\"10\" y=\"20\" z=\"1\" uid=\"-1\"/>"));
-    // Defaults are compared exactly, values written with six digits.
+    const QString defaults = QStringLiteral("<item file=\"images/ball.png\" x=\"10\" y=\"20\" z=\"1\" uid=\"-1\"/>");
+    QCOMPARE(printedElement(sprite), defaults);
+    // Values are written with six digits: one written as its default's text is left out.
     sprite.setScale(1.0000001);
-    QVERIFY(printedElement(sprite).contains(QStringLiteral(" scale=\"1\" ")));
+    QCOMPARE(printedElement(sprite), defaults);
+    sprite.setScale(1.00001);
+    QVERIFY(printedElement(sprite).contains(QStringLiteral(" scale=\"1.00001\" ")));
 }
 
 void TestSpriteElements::everyAttributeRoundTrips()
