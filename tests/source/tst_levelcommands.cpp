@@ -1174,6 +1174,16 @@ void TestLevelCommands::saveAgainWritesTheSameBytes_data()
         << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"1\" scale=\"1.0000001\" angle=\"1e-13\""
            " anchorX=\"0.5000001\" anchorY=\"0.5\" opacity=\"254.99997\"/></view>";
     QTest::newRow("a text turned a hair") << "file" << "<view><text x=\"0\" y=\"0\" angle=\"1e-13\" text=\"a\"/></view>";
+    // A z a hair above another kind's is written as equal to it.
+    QTest::newRow("a sprite a hair above a marker")
+        << "file"
+        << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"100000.3\"/><colorMarker x=\"0\" y=\"0\" id=\"m\"/></view>";
+    QTest::newRow("a sprite a hair above a text")
+        << "file" << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"1e-13\"/><text x=\"0\" y=\"0\" text=\"a\"/></view>";
+    QTest::newRow("a sheet a hair above a path")
+        << "file"
+        << "<view><spritesheet file=\"%2\" z=\"1000000000.4\"/>"
+           "<path x=\"0\" y=\"0\" group=\"\"><pt x=\"0\" y=\"0\"/><pt x=\"100\" y=\"0\"/></path></view>";
 }
 
 void TestLevelCommands::saveAgainWritesTheSameBytes()
