@@ -216,8 +216,10 @@ void GraphicItem::setPixmapKey(QString key)
             m_unresolvedKey = key;
         return;
     }
+    // A sprite that showed nothing yet takes the anchor it kept for its image.
+    const bool first = this->pixmap().isNull();
     setPixmap(mirrored(pixmap, false, true));
-    setAnchor(QPointF(0.5, 0.5));
+    setAnchor(first ? m_anchor : QPointF(0.5, 0.5));
     m_pixmapKey = key;
     m_unresolvedKey.clear();
 }
@@ -227,7 +229,7 @@ QPointF GraphicItem::anchor() const
     const QPixmap& p = pixmap();
     // Without a pixmap there is no offset to derive it from.
     if (p.isNull() || p.width() == 0 || p.height() == 0)
-        return QPointF(0.5, 0.5);
+        return m_anchor;
     const QPointF o = offset();
     return QPointF(o.x() / -p.width(), o.y() / -p.height());
 }
@@ -237,6 +239,7 @@ void GraphicItem::setAnchor(QPointF anchor)
     if (!finite(anchor))
         return;
     anchor = QPointF(boundedCoordinate(anchor.x()), boundedCoordinate(anchor.y()));
+    m_anchor = anchor;
     const QPixmap& p = pixmap();
     if (p.isNull()) {
         setOffset(0, 0);

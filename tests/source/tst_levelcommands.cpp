@@ -918,7 +918,7 @@ void TestLevelCommands::missingImageOpens()
     {
         KFLevelEditor window;
         window.openFile(level);
-        addSprite(window, QPointF(5, 5), image);
+        addSprite(window, QPointF(5, 5), image)->setAnchor(QPointF(0.1, 0.9));
         addCircle(window, QPointF(100, 0));
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     }
@@ -930,6 +930,10 @@ void TestLevelCommands::missingImageOpens()
     QVERIFY(!noModal.seen());
     QCOMPARE(window.currentFileName(), level);
     QCOMPARE(countOf(window, CircleShapeItemType), 1);
+    // Saved while the image is away, the sprite keeps its anchor for when it is back.
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray saved = readAll(level);
+    QVERIFY2(saved.contains("anchorX=\"0.1\" anchorY=\"0.9\""), saved.constData());
 }
 
 // The dialog builds the frames; accepted with frames, the animation takes the

@@ -373,8 +373,9 @@ void TestSpriteElements::missingImageKeepsItsFile()
     QVERIFY(readElement(xml, sprite));
     QVERIFY(sprite.pixmap().isNull());
     QVERIFY(sprite.pixmapKey().isEmpty());
-    // Without an image there is no anchor to keep.
-    QCOMPARE(printedElement(sprite), QStringLiteral("<item file=\"art/gone.png\" x=\"1\" y=\"2\" z=\"1\" uid=\"-1\"/>"));
+    // The anchor is kept for when the image is back.
+    QCOMPARE(printedElement(sprite),
+             QStringLiteral("<item file=\"art/gone.png\" x=\"1\" y=\"2\" z=\"1\" anchorX=\"0\" anchorY=\"0.5\" uid=\"-1\"/>"));
 }
 
 void TestSpriteElements::shapeIdLinksToTheLoadedShape()
