@@ -5,6 +5,7 @@
 #include "Items/item.h"
 
 #include <QKeyEvent>
+#include <QTextDocument>
 #include <QTransform>
 
 namespace {
@@ -51,6 +52,27 @@ QString unescapedText(const QString& text)
         }
     }
     return out;
+}
+
+// The document's text with its block, line and frame marks as line breaks,
+// as toPlainText() gives it, but keeping non-breaking spaces, which that
+// turns into plain ones.
+QString storedText(const QTextDocument* document)
+{
+    QString text = document->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xfdd0: // beginning of a frame
+        case 0xfdd1: // end of a frame
+            c = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -118,7 +140,7 @@ void TextItem::write(IOTransformer& io)
     const QString angle = textFromNumber(rotation());
     if (angle != textFromNumber(0))
         io.writeAttribute("angle", encodeText(angle));
-    const QString text = toPlainText();
+    const QString text = storedText(document());
     const bool escaping = needsEscaping(text);
     io.writeAttribute("text", encodeText(encodedText(text, escaping)));
     if (escaping)

@@ -829,6 +829,9 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     const QString typed = QStringLiteral("C:\\new\\table\\\nnext \\\\n\\");
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QChar(0xffff);
     const QString folder = QStringLiteral("C:\\temp\\");
+    // A line separator is a line break; a non-breaking space stays one.
+    const QString spaced = QStringLiteral("non") + QChar(QChar::Nbsp) + QStringLiteral("breaking")
+        + QChar(QChar::LineSeparator) + QStringLiteral("line");
     {
         KFLevelEditor window;
         writeText(level, QByteArray());
@@ -843,6 +846,9 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         auto* plain = new TextItem;
         plain->setPlainText(folder);
         canvas->editorScene()->addItem(plain);
+        auto* unbroken = new TextItem;
+        unbroken->setPlainText(spaced);
+        canvas->editorScene()->addItem(unbroken);
         GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
         sprite->setName(withNul);
         window.statusBar()->clearMessage();
@@ -853,14 +859,19 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     const QByteArray saved = readAll(level);
     QVERIFY2(saved.contains("text=\"C:\\temp\\\"/>"), saved.constData());
     QCOMPARE(saved.count("escaped=\"1\""), 1);
+    QVERIFY2(saved.contains("text=\"non\xc2\xa0" "breaking\\nline\""), saved.constData());
     KFLevelEditor window;
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
     QStringList texts;
-    for (QGraphicsItem* item : itemsOfType(window, TextItemType))
+    int nonBreaking = 0;
+    for (QGraphicsItem* item : itemsOfType(window, TextItemType)) {
         texts << static_cast<TextItem*>(item)->toPlainText();
+        nonBreaking += int(static_cast<TextItem*>(item)->document()->toRawText().count(QChar(QChar::Nbsp)));
+    }
+    QCOMPARE(nonBreaking, 1);
     texts.sort();
-    QStringList expected{typed, QStringLiteral("ab"), folder};
+    QStringList expected{typed, QStringLiteral("ab"), folder, QStringLiteral("non breaking\nline")};
     expected.sort();
     QCOMPARE(texts, expected);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
