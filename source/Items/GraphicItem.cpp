@@ -216,8 +216,10 @@ void GraphicItem::setPixmapKey(QString key)
             m_unresolvedKey = key;
         return;
     }
+    // A sprite that showed nothing yet takes the anchor it kept for its image.
+    const bool first = this->pixmap().isNull();
     setPixmap(mirrored(pixmap, false, true));
-    setAnchor(QPointF(0.5, 0.5));
+    setAnchor(first ? m_anchor : QPointF(0.5, 0.5));
     m_pixmapKey = key;
     m_unresolvedKey.clear();
 }
@@ -227,7 +229,7 @@ QPointF GraphicItem::anchor() const
     const QPixmap& p = pixmap();
     // Without a pixmap there is no offset to derive it from.
     if (p.isNull() || p.width() == 0 || p.height() == 0)
-        return QPointF(0.5, 0.5);
+        return m_anchor;
     const QPointF o = offset();
     return QPointF(o.x() / -p.width(), o.y() / -p.height());
 }
@@ -237,6 +239,7 @@ void GraphicItem::setAnchor(QPointF anchor)
     if (!finite(anchor))
         return;
     anchor = QPointF(boundedCoordinate(anchor.x()), boundedCoordinate(anchor.y()));
+    m_anchor = anchor;
     const QPixmap& p = pixmap();
     if (p.isNull()) {
         setOffset(0, 0);
@@ -558,26 +561,35 @@ void GraphicItem::write(IOTransformer& io)
     attribute("x", encodeText(textFromNumber(position.x())));
     attribute("y", encodeText(textFromNumber(position.y())));
     attribute("z", encodeText(textFromNumber(zValue())));
-    if (scale() != 1.0)
-        attribute("scale", encodeText(textFromNumber(scale())));
-    if (rotation() != 0.0)
-        attribute("angle", encodeText(textFromNumber(rotation())));
+    // A value is left out when its text is the default's: one a hair off the
+    // default would be written as the default's text, and the level saved
+    // again after reopening would leave it out.
+    const QString scaleText = textFromNumber(scale());
+    if (scaleText != textFromNumber(1.0))
+        attribute("scale", encodeText(scaleText));
+    const QString angleText = textFromNumber(rotation());
+    if (angleText != textFromNumber(0.0))
+        attribute("angle", encodeText(angleText));
     if (m_flippedX)
         attribute("flipX", "true");
     if (m_flippedY)
         attribute("flipY", "true");
     const QPointF a = anchor();
-    if (!samePoint(a, QPointF(0.5, 0.5))) {
-        attribute("anchorX", encodeText(textFromNumber(a.x())));
-        attribute("anchorY", encodeText(textFromNumber(a.y())));
+    const QString anchorXText = textFromNumber(a.x());
+    const QString anchorYText = textFromNumber(a.y());
+    const QString middle = textFromNumber(0.5);
+    if (anchorXText != middle || anchorYText != middle) {
+        attribute("anchorX", encodeText(anchorXText));
+        attribute("anchorY", encodeText(anchorYText));
     }
     if (m_color.isValid() && (m_color.red() != 255 || m_color.green() != 255 || m_color.blue() != 255)) {
         attribute("r", encodeText(textFromNumber(m_color.red())));
         attribute("g", encodeText(textFromNumber(m_color.green())));
         attribute("b", encodeText(textFromNumber(m_color.blue())));
     }
-    if (opacity() != 1.0)
-        attribute("opacity", encodeText(textFromNumber(opacity() * 255)));
+    const QString opacityText = textFromNumber(opacity() * 255);
+    if (opacityText != textFromNumber(255))
+        attribute("opacity", encodeText(opacityText));
     if (pair && pair->syncee() == this) {
         ShapeItem* shape = dynamic_cast<ShapeItem*>(pair->syncer());
         if (shape && shape->cpshape()) {

@@ -85,6 +85,7 @@ public:
     // The sprite's action tree; never null.
     ActionModel* actionModel() const { return m_actionModel; }
 
+    // The anchor as a fraction of the pixmap; without a pixmap, the one last set.
     QPointF anchor() const;
     // Values that are no number are refused; others are held within the
     // bound of coordinates, so the pixel offset stays finite.
@@ -184,6 +185,9 @@ private:
     BasicDragDropBehavior* m_dragDropBehavior = nullptr;
     QString m_pixmapKey;
     QString m_unresolvedKey;
+    // The anchor last set: what anchor() gives while there is no pixmap, and
+    // what the first pixmap takes, so a sprite whose image is missing keeps it.
+    QPointF m_anchor = QPointF(0.5, 0.5);
     ActionModel* m_actionModel = nullptr;
     // Watched: a deleted sprite kept by its undo command may outlive its sheet.
     QPointer<SpriteSheetItem> m_spriteSheet;

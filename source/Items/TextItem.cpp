@@ -5,6 +5,7 @@
 #include "Items/item.h"
 
 #include <QKeyEvent>
+#include <QTextDocument>
 #include <QTransform>
 
 namespace {
@@ -51,6 +52,27 @@ QString unescapedText(const QString& text)
         }
     }
     return out;
+}
+
+// The document's text with its block, line and frame marks as line breaks,
+// as toPlainText() gives it, but keeping non-breaking spaces, which that
+// turns into plain ones.
+QString storedText(const QTextDocument* document)
+{
+    QString text = document->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xfdd0: // beginning of a frame
+        case 0xfdd1: // end of a frame
+            c = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -114,9 +136,11 @@ void TextItem::write(IOTransformer& io)
 {
     io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
     io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
-    if (rotation() != 0)
-        io.writeAttribute("angle", encodeText(textFromNumber(rotation())));
-    const QString text = toPlainText();
+    // Left out when written as 0, as a level saved again after reopening would.
+    const QString angle = textFromNumber(rotation());
+    if (angle != textFromNumber(0))
+        io.writeAttribute("angle", encodeText(angle));
+    const QString text = storedText(document());
     const bool escaping = needsEscaping(text);
     io.writeAttribute("text", encodeText(encodedText(text, escaping)));
     if (escaping)

@@ -695,7 +695,8 @@ void EditorView::write(IOTransformer& transformer)
     // written by their parents, and the physics items go to the physics file.
     // The reader takes one kind after the other, so at equal z it stacks by
     // kind: items of equal z are written in that order too, and a level saved
-    // again after reopening writes the same bytes.
+    // again after reopening writes the same bytes. Equal is as written: z
+    // values that differ past the digits a file keeps reopen equal.
     const QList<QGraphicsItem*> all = m_scene.items(Qt::AscendingOrder);
     std::vector<QGraphicsItem*> written;
     written.reserve(size_t(all.size()));
@@ -707,9 +708,10 @@ void EditorView::write(IOTransformer& transformer)
         return readingRank(a->type()) < readingRank(b->type());
     };
     for (auto run = written.begin(); run != written.end();) {
-        // Runs of equal z in the ascending list (a z that is no number is a run of its own).
+        // Runs of equal written z in the ascending list.
+        const QString z = textFromNumber((*run)->zValue());
         auto end = run + 1;
-        while (end != written.end() && (*end)->zValue() == (*run)->zValue())
+        while (end != written.end() && textFromNumber((*end)->zValue()) == z)
             ++end;
         std::stable_sort(run, end, byKind);
         run = end;

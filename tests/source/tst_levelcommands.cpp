@@ -868,6 +868,9 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     const QString typed = QStringLiteral("C:\\new\\table\\\nnext \\\\n\\");
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x1b) + QChar(0xffff);
     const QString folder = QStringLiteral("C:\\temp\\");
+    // A line separator is a line break; a non-breaking space stays one.
+    const QString spaced = QStringLiteral("non") + QChar(QChar::Nbsp) + QStringLiteral("breaking")
+        + QChar(QChar::LineSeparator) + QStringLiteral("line");
     {
         KFLevelEditor window;
         writeText(level, QByteArray());
@@ -882,6 +885,9 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         auto* plain = new TextItem;
         plain->setPlainText(folder);
         canvas->editorScene()->addItem(plain);
+        auto* unbroken = new TextItem;
+        unbroken->setPlainText(spaced);
+        canvas->editorScene()->addItem(unbroken);
         GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
         sprite->setName(withNul);
         window.statusBar()->clearMessage();
@@ -892,14 +898,19 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     const QByteArray saved = readAll(level);
     QVERIFY2(saved.contains("text=\"C:\\temp\\\"/>"), saved.constData());
     QCOMPARE(saved.count("escaped=\"1\""), 1);
+    QVERIFY2(saved.contains("text=\"non\xc2\xa0" "breaking\\nline\""), saved.constData());
     KFLevelEditor window;
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
     QStringList texts;
-    for (QGraphicsItem* item : itemsOfType(window, TextItemType))
+    int nonBreaking = 0;
+    for (QGraphicsItem* item : itemsOfType(window, TextItemType)) {
         texts << static_cast<TextItem*>(item)->toPlainText();
+        nonBreaking += int(static_cast<TextItem*>(item)->document()->toRawText().count(QChar(QChar::Nbsp)));
+    }
+    QCOMPARE(nonBreaking, 1);
     texts.sort();
-    QStringList expected{typed, QStringLiteral("ab"), folder};
+    QStringList expected{typed, QStringLiteral("ab"), folder, QStringLiteral("non breaking\nline")};
     expected.sort();
     QCOMPARE(texts, expected);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
@@ -963,7 +974,7 @@ void TestLevelCommands::missingImageOpens()
     {
         KFLevelEditor window;
         window.openFile(level);
-        addSprite(window, QPointF(5, 5), image);
+        addSprite(window, QPointF(5, 5), image)->setAnchor(QPointF(0.1, 0.9));
         addCircle(window, QPointF(100, 0));
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     }
@@ -975,6 +986,10 @@ void TestLevelCommands::missingImageOpens()
     QVERIFY(!noModal.seen());
     QCOMPARE(window.currentFileName(), level);
     QCOMPARE(countOf(window, CircleShapeItemType), 1);
+    // Saved while the image is away, the sprite keeps its anchor for when it is back.
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray saved = readAll(level);
+    QVERIFY2(saved.contains("anchorX=\"0.1\" anchorY=\"0.9\""), saved.constData());
 }
 
 // The dialog builds the frames; accepted with frames, the animation takes the
@@ -1145,6 +1160,11 @@ void TestLevelCommands::editedValuesReadBackAsWritten_data()
     QTest::newRow("scale read below normal") << "read scale" << QVariant(QStringLiteral("1e-320"));
     QTest::newRow("rescaled by 1e-300") << "rescale" << QVariant(QStringLiteral("1e-300"));
     QTest::newRow("rescaled by 1e12") << "rescale" << QVariant(QStringLiteral("1e12"));
+    // Written as the default's text, so left out as the default is.
+    QTest::newRow("scale a hair off 1") << "scale" << QVariant(1.0000001);
+    QTest::newRow("angle a hair off 0") << "rotation" << QVariant(1e-13);
+    QTest::newRow("opacity a hair off 1") << "opacity" << QVariant(0.9999999);
+    QTest::newRow("anchor a hair off the middle") << "anchor" << QVariant(QPointF(0.5000001, 0.5));
 }
 
 void TestLevelCommands::editedValuesReadBackAsWritten()
@@ -1163,7 +1183,8 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QCOMPARE(countOf(window, PathItemType), 1);
     auto* sprite = static_cast<GraphicItem*>(itemsOfType(window, GraphicItemType).first());
     auto* pathItem = static_cast<PathItem*>(itemsOfType(window, PathItemType).first());
-    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue") || edit == QLatin1String("scale")) {
+    if (edit == QLatin1String("anchor") || edit == QLatin1String("zValue") || edit == QLatin1String("scale")
+        || edit == QLatin1String("rotation") || edit == QLatin1String("opacity")) {
         sprite->setProperty(edit.toLatin1().constData(), value);
     } else if (edit == QLatin1String("sprite position")) {
         sprite->setProperty("position", value);
@@ -1185,7 +1206,7 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QVERIFY(std::isfinite(sprite->zValue()));
     QVERIFY(std::isfinite(pathItem->pos().x()));
     // A scale the file could not hold reads back as 1, and the sprite would grow.
-    if (edit == QLatin1String("scale") || edit == QLatin1String("read scale"))
+    if ((edit == QLatin1String("scale") && value.toDouble() == 0) || edit == QLatin1String("read scale"))
         QVERIFY(sprite->scale() != 0 && std::fabs(sprite->scale()) < 1);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     const QByteArray first = readAll(path);
@@ -1202,16 +1223,39 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
 void TestLevelCommands::saveAgainWritesTheSameBytes_data()
 {
     QTest::addColumn<QString>("level");
-    QTest::newRow("a sprite on a moving body, turning for ever") << "endless";
-    QTest::newRow("a text below a fill of equal z") << "stacking";
+    // A level file opened first; %1 is the image, %2 the sheet.
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a sprite on a moving body, turning for ever") << "endless" << QString();
+    QTest::newRow("a text below a fill of equal z") << "stacking" << QString();
+    // Values a hair off their defaults are written as the defaults' text, and
+    // read back as the defaults.
+    QTest::newRow("a sprite a hair off its defaults")
+        << "file"
+        << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"1\" scale=\"1.0000001\" angle=\"1e-13\""
+           " anchorX=\"0.5000001\" anchorY=\"0.5\" opacity=\"254.99997\"/></view>";
+    QTest::newRow("a text turned a hair") << "file" << "<view><text x=\"0\" y=\"0\" angle=\"1e-13\" text=\"a\"/></view>";
+    // A z a hair above another kind's is written as equal to it.
+    QTest::newRow("a sprite a hair above a marker")
+        << "file"
+        << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"100000.3\"/><colorMarker x=\"0\" y=\"0\" id=\"m\"/></view>";
+    QTest::newRow("a sprite a hair above a text")
+        << "file" << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"1e-13\"/><text x=\"0\" y=\"0\" text=\"a\"/></view>";
+    QTest::newRow("a sheet a hair above a path")
+        << "file"
+        << "<view><spritesheet file=\"%2\" z=\"1000000000.4\"/>"
+           "<path x=\"0\" y=\"0\" group=\"\"><pt x=\"0\" y=\"0\"/><pt x=\"100\" y=\"0\"/></path></view>";
 }
 
 void TestLevelCommands::saveAgainWritesTheSameBytes()
 {
     QFETCH(QString, level);
+    QFETCH(QString, file);
     const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
     const QString physics = path + QStringLiteral(".phyxml");
-    writeText(path, QByteArray());
+    writeText(path, QString(file)
+                        .replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))
+                        .replace(QLatin1String("%2"), testDataPath(QStringLiteral("sprites/sheet.plist")))
+                        .toUtf8());
     KFLevelEditor window;
     window.openFile(path);
     EditorView* canvas = window.form().editorView;
@@ -1232,6 +1276,8 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
         QCOMPARE(sprite->pos(), QPointF(0, 200));
         QCOMPARE(sprite->rotation(), 0.0);
         QCOMPARE(circle->pos(), QPointF(0, 200));
+    } else if (level == QLatin1String("file")) {
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     } else {
         auto* text = new TextItem;
         text->setPlainText(QStringLiteral("under"));

@@ -156,9 +156,16 @@ void TestGraphicItem::missingImageKeepsItsKey()
     sprite.setFlipY(true);
     QVERIFY(sprite.flipX() && sprite.flipY());
     QVERIFY(sprite.pixmap().isNull());
-    sprite.setAnchor(QPointF(0, 0));
-    QCOMPARE(sprite.offset(), QPointF(0, 0));
+    // The anchor is kept for the image, which takes it once it is shown.
     QCOMPARE(sprite.anchor(), QPointF(0.5, 0.5));
+    sprite.setAnchor(QPointF(0.25, 0.75));
+    QCOMPARE(sprite.offset(), QPointF(0, 0));
+    QCOMPARE(sprite.anchor(), QPointF(0.25, 0.75));
+    sprite.setAnchor(QPointF(qQNaN(), 0));
+    QCOMPARE(sprite.anchor(), QPointF(0.25, 0.75));
+    sprite.setPixmapKey(spritePath(QStringLiteral("ball.png")));
+    QCOMPARE(sprite.offset(), QPointF(-16, -24));
+    QCOMPARE(sprite.anchor(), QPointF(0.25, 0.75));
 
     // A later key that fails too leaves a found image and its key alone.
     GraphicItem shown(0, 0, spritePath(QStringLiteral("ball.png")), nullptr, nullptr);

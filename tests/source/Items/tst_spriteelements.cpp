@@ -82,11 +82,13 @@ private slots:
 void TestSpriteElements::newSpriteWritesOnlyWhatDiffers()
 {
     GraphicItem sprite(10, 20, QStringLiteral("images/ball.png"), nullptr, nullptr);
-    QCOMPARE(printedElement(sprite),
-             QStringLiteral("<item file=\"images/ball.png\" x=\"10\" y=\"20\" z=\"1\" uid=\"-1\"/>"));
-    // Defaults are compared exactly, values written with six digits.
+    const QString defaults = QStringLiteral("<item file=\"images/ball.png\" x=\"10\" y=\"20\" z=\"1\" uid=\"-1\"/>");
+    QCOMPARE(printedElement(sprite), defaults);
+    // Values are written with six digits: one written as its default's text is left out.
     sprite.setScale(1.0000001);
-    QVERIFY(printedElement(sprite).contains(QStringLiteral(" scale=\"1\" ")));
+    QCOMPARE(printedElement(sprite), defaults);
+    sprite.setScale(1.00001);
+    QVERIFY(printedElement(sprite).contains(QStringLiteral(" scale=\"1.00001\" ")));
 }
 
 void TestSpriteElements::everyAttributeRoundTrips()
@@ -371,8 +373,9 @@ void TestSpriteElements::missingImageKeepsItsFile()
     QVERIFY(readElement(xml, sprite));
     QVERIFY(sprite.pixmap().isNull());
     QVERIFY(sprite.pixmapKey().isEmpty());
-    // Without an image there is no anchor to keep.
-    QCOMPARE(printedElement(sprite), QStringLiteral("<item file=\"art/gone.png\" x=\"1\" y=\"2\" z=\"1\" uid=\"-1\"/>"));
+    // The anchor is kept for when the image is back.
+    QCOMPARE(printedElement(sprite),
+             QStringLiteral("<item file=\"art/gone.png\" x=\"1\" y=\"2\" z=\"1\" anchorX=\"0\" anchorY=\"0.5\" uid=\"-1\"/>"));
 }
 
 void TestSpriteElements::shapeIdLinksToTheLoadedShape()
