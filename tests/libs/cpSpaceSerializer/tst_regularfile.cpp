@@ -31,7 +31,8 @@ void TestRegularFile::refusesWhatIsNoRegularFile_data()
     QTest::newRow("link to /dev/zero") << "zero" << int(FileRead::Refused) << "not a regular file";
     QTest::newRow("folder") << "folder" << int(FileRead::Refused) << "folder";
     QTest::newRow("missing") << "missing" << int(FileRead::Missing) << "does not exist";
-    QTest::newRow("link to nothing") << "dangling" << int(FileRead::Missing) << "does not exist";
+    // Not missing: a file cannot be made in its place without replacing the link.
+    QTest::newRow("link to nothing") << "dangling" << int(FileRead::Refused) << "symbolic link to nothing";
     QTest::newRow("symbolic link loop") << "loop" << int(FileRead::Refused) << "loop";
     QTest::newRow("past the limit") << "huge" << int(FileRead::Refused) << "larger than 256 MB";
     QTest::newRow("no name") << "" << int(FileRead::Missing) << "no file name";
