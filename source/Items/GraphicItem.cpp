@@ -431,6 +431,13 @@ void GraphicItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mousePressEvent(event);
     m_pressPosition = pos();
+    m_movedAlong.clear();
+    if (QGraphicsScene* s = scene()) {
+        for (QGraphicsItem* item : s->selectedItems()) {
+            if (item != this && item->flags().testFlag(QGraphicsItem::ItemIsMovable))
+                m_movedAlong.emplace_back(item, item->pos());
+        }
+    }
     m_dragDropBehavior->handleMouseMove(this, event);
 }
 
@@ -447,10 +454,21 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     const bool refused = m_dragDropBehavior->dropRefused(event);
     m_dragDropBehavior->handleMouseRelease(this, spriteSheet(), event);
     if (refused) {
-        // The drag moved the sprite along; a refused drop is no move.
+        // The drag moved the sprite and the other selected items along; a
+        // refused drop is no move. An item that left the selection (or the
+        // scene) meanwhile is not touched.
         setPos(m_pressPosition);
+        if (QGraphicsScene* s = scene()) {
+            const QList<QGraphicsItem*> selected = s->selectedItems();
+            for (const auto& [item, position] : m_movedAlong) {
+                if (selected.contains(item))
+                    item->setPos(position);
+            }
+        }
+        m_movedAlong.clear();
         return;
     }
+    m_movedAlong.clear();
     QGraphicsItem* parent = parentItem();
     if (parent && shapeType(ItemType(parent->type())))
         setPos(0, 0);
