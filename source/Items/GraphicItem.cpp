@@ -538,13 +538,19 @@ void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal va
 
 void GraphicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    // Nested sprites multiply their scales: one deep enough spans the view many
-    // times over, and its anchor dot would cost the painter seconds.
-    if (!nearTheView(painter, boundingRect().united(kAnchorDot)))
+    // Nested sprites multiply their scales, past what a double places and then
+    // past any number. Short of that the image costs the painter about the
+    // same at any size: one that crosses the view is painted.
+    const QRectF bounds = boundingRect();
+    if (!paintableTransform(painter) || !crossesTheView(painter, bounds) || !placedToThePixel(painter, bounds))
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     QGraphicsPixmapItem::paint(painter, option, widget);
+    // The translucent dot costs by its size on the device: one many times the
+    // view's size would take seconds to show a tint.
+    if (!nearTheView(painter, kAnchorDot))
+        return;
     painter->setPen(Qt::NoPen);
     painter->setBrush(QBrush(QColor(0, 0, 255, 110), Qt::SolidPattern));
     painter->drawEllipse(kAnchorDot);
