@@ -33,12 +33,12 @@
 void KFLevelEditor::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!droppedLevel(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+        acceptLevelDrop(event);
 }
 
 void KFLevelEditor::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->acceptProposedAction();
+    acceptLevelDrop(event);
 }
 
 void KFLevelEditor::dragLeaveEvent(QDragLeaveEvent* event)
@@ -52,7 +52,7 @@ void KFLevelEditor::dropEvent(QDropEvent* event)
     if (path.isEmpty())
         return;
     m_files->openFile(path);
-    event->acceptProposedAction();
+    acceptLevelDrop(event);
 }
 
 void KFLevelEditor::addToLibrary()

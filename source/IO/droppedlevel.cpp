@@ -1,5 +1,6 @@
 #include "IO/droppedlevel.h"
 
+#include <QDropEvent>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
@@ -22,4 +23,10 @@ QString droppedLevel(const QMimeData* data)
             return path;
     }
     return QString();
+}
+
+void acceptLevelDrop(QDropEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }

@@ -434,6 +434,13 @@ void GraphicItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mousePressEvent(event);
     m_pressPosition = pos();
+    m_movedAlong.clear();
+    if (QGraphicsScene* s = scene()) {
+        for (QGraphicsItem* item : s->selectedItems()) {
+            if (item != this && item->flags().testFlag(QGraphicsItem::ItemIsMovable))
+                m_movedAlong.emplace_back(item, item->pos());
+        }
+    }
     m_dragDropBehavior->handleMouseMove(this, event);
 }
 
@@ -450,10 +457,21 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     const bool refused = m_dragDropBehavior->dropRefused(event);
     m_dragDropBehavior->handleMouseRelease(this, spriteSheet(), event);
     if (refused) {
-        // The drag moved the sprite along; a refused drop is no move.
+        // The drag moved the sprite and the other selected items along; a
+        // refused drop is no move. An item that left the selection (or the
+        // scene) meanwhile is not touched.
         setPos(m_pressPosition);
+        if (QGraphicsScene* s = scene()) {
+            const QList<QGraphicsItem*> selected = s->selectedItems();
+            for (const auto& [item, position] : m_movedAlong) {
+                if (selected.contains(item))
+                    item->setPos(position);
+            }
+        }
+        m_movedAlong.clear();
         return;
     }
+    m_movedAlong.clear();
     QGraphicsItem* parent = parentItem();
     if (parent && shapeType(ItemType(parent->type())))
         setPos(0, 0);
@@ -523,13 +541,19 @@ void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal va
 
 void GraphicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    // Nested sprites multiply their scales: one deep enough spans the view many
-    // times over, and its anchor dot would cost the painter seconds.
-    if (!nearTheView(painter, boundingRect().united(kAnchorDot)))
+    // Nested sprites multiply their scales, past what a double places and then
+    // past any number. Short of that the image costs the painter about the
+    // same at any size: one that crosses the view is painted.
+    const QRectF bounds = boundingRect();
+    if (!paintableTransform(painter) || !crossesTheView(painter, bounds) || !placedToThePixel(painter, bounds))
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     QGraphicsPixmapItem::paint(painter, option, widget);
+    // The translucent dot costs by its size on the device: one many times the
+    // view's size would take seconds to show a tint.
+    if (!nearTheView(painter, kAnchorDot))
+        return;
     painter->setPen(Qt::NoPen);
     painter->setBrush(QBrush(QColor(0, 0, 255, 110), Qt::SolidPattern));
     painter->drawEllipse(kAnchorDot);

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include <chipmunk/chipmunk.h>
 
 #include "CCActionTarget.h"
@@ -195,6 +198,10 @@ private:
     bool m_flippedY = false;
     cpSpace* m_space;
     QPointF m_pressPosition;
+    // Where the other selected movable items were at the press: Qt moves them
+    // along with this one, and a refused drop puts them back too. Only
+    // compared with the scene's selection until found there.
+    std::vector<std::pair<QGraphicsItem*, QPointF>> m_movedAlong;
     QColor m_color;
     GroupMembership m_groupMembership;
     ExtraAttributes m_extraAttributes;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -28,6 +29,9 @@ const int kMostRows = 6 * kBandRows;
 
 // How far past its device's edges an item may reach and still be painted.
 const qreal kReach = 1 << 16;
+// The widest span on the device whose every point a double still places to
+// the pixel: a coordinate's last bit is 2^-53 of its size.
+const qreal kPlaceable = qreal(std::int64_t(1) << 53);
 
 bool translucent(const QPen& pen, const QBrush& brush)
 {
@@ -35,8 +39,15 @@ bool translucent(const QPen& pen, const QBrush& brush)
         || (brush.style() != Qt::NoBrush && brush.color().alpha() < 255);
 }
 
-// Whether bounds drawn through the painter's (paintable) transform overlap its
-// device; a side that is no number overlaps nothing.
+} // namespace
+
+bool placedToThePixel(const QPainter* painter, const QRectF& bounds)
+{
+    const QRectF mapped = painter->worldTransform().mapRect(bounds);
+    // Written so that a side that is no number fails as well.
+    return mapped.width() <= kPlaceable && mapped.height() <= kPlaceable;
+}
+
 bool crossesTheView(const QPainter* painter, const QRectF& bounds)
 {
     const QRectF mapped = painter->worldTransform().mapRect(bounds);
@@ -46,8 +57,6 @@ bool crossesTheView(const QPainter* painter, const QRectF& bounds)
     return mapped.right() >= 0 && mapped.left() <= device->width() && mapped.bottom() >= 0
         && mapped.top() <= device->height();
 }
-
-} // namespace
 
 bool paintableTransform(const QPainter* painter)
 {

@@ -26,10 +26,21 @@ bool paintableTransform(const QPainter* painter);
 // device's edges. Qt's raster engine takes time by a shape's size on the
 // device, not by what shows: a sprite's anchor dot a million pixels across
 // takes half a second, while all it can show is one flat colour over the view.
-// Sprites and rings paint nothing beyond that, and discs only where they cross
-// the view; lines and polygons are drawn cut to the view (drawFarPolygon,
-// paintFarLine).
+// Anchor dots and rings paint nothing beyond that (a ring that size would also
+// be drawn off its place: Qt's four curves of a circle stray from it by 0.03%
+// of its radius); discs and sprite images only where they cross the view;
+// lines and polygons are drawn cut to the view (drawFarPolygon, paintFarLine).
 bool nearTheView(const QPainter* painter, const QRectF& bounds);
+// Whether bounds drawn through the painter's transform, which the caller has
+// found paintable, overlap its device; a side that is no number overlaps
+// nothing.
+bool crossesTheView(const QPainter* painter, const QRectF& bounds);
+// Whether bounds drawn through the painter's transform span at most 2^53
+// device pixels each way. Beyond that a double no longer places their edges
+// to the pixel. No sprite within the bounds of scale gets there, only nests of
+// them, where every such sprite covers the view and would cost the painter a
+// few milliseconds.
+bool placedToThePixel(const QPainter* painter, const QRectF& bounds);
 
 // The part of the line inside the rectangle (Liang and Barsky's clip); false
 // when no part of it is inside.

@@ -601,7 +601,7 @@ void EditorView::dragEnterEvent(QDragEnterEvent* event)
 {
     m_levelDrag = !droppedLevelFile(event->mimeData()).isEmpty();
     if (m_levelDrag)
-        event->acceptProposedAction();
+        acceptLevelDrop(event);
     else
         QGraphicsView::dragEnterEvent(event);
 }
@@ -609,7 +609,7 @@ void EditorView::dragEnterEvent(QDragEnterEvent* event)
 void EditorView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (m_levelDrag)
-        event->acceptProposedAction();
+        acceptLevelDrop(event);
     else
         QGraphicsView::dragMoveEvent(event);
 }
@@ -634,7 +634,7 @@ void EditorView::dropEvent(QDropEvent* event)
     const QString path = droppedLevelFile(event->mimeData());
     if (path.isEmpty())
         return;
-    event->acceptProposedAction();
+    acceptLevelDrop(event);
     m_openLevel(path);
 }
 

@@ -663,18 +663,30 @@ void TestLevelCommands::droppedLevels()
         writeText(paths.last(), "<view/>\n");
     }
     std::unique_ptr<QMimeData> data(urlData(paths));
+    // A file manager's Shift-drag proposes a Move, after which it may delete the
+    // file: a level is only ever taken as a copy.
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     // The canvas, where one naturally drops a file, keeps to the window's rule.
     for (const bool onCanvas : {false, true}) {
         KFLevelEditor window;
         QWidget* target = onCanvas ? window.form().editorView->viewport() : static_cast<QWidget*>(&window);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), actions, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(enter.proposedAction(), Qt::MoveAction);
         QCoreApplication::sendEvent(target, &enter);
         // The canvas's scene takes any drag on for its items.
         if (opened >= 0 || !onCanvas)
             QCOMPARE(enter.isAccepted(), opened >= 0);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(QPoint(12, 12), actions, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(12, 12), actions, data.get(), Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(target, &drop);
         QCOMPARE(window.currentFileName(), opened >= 0 ? paths.at(opened) : QString());
+        if (opened >= 0) {
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QCOMPARE(move.dropAction(), Qt::CopyAction);
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+            QVERIFY(drop.isAccepted());
+        }
     }
 }
 

@@ -17,6 +17,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 class ProbeSprite : public GraphicItem
@@ -72,8 +74,8 @@ private slots:
     void followsACircleShape();
     void followsIntoItsSheetsCoordinates();
     void activeHidesTheDrivingShape();
-    void paintsNothingFarBeyondTheView_data();
-    void paintsNothingFarBeyondTheView();
+    void paintsWhereItCrossesTheView_data();
+    void paintsWhereItCrossesTheView();
 };
 
 void TestGraphicItem::frameKeys_data()
@@ -472,36 +474,59 @@ void TestGraphicItem::activeHidesTheDrivingShape()
     QVERIFY(circle->isVisible());
 }
 
-void TestGraphicItem::paintsNothingFarBeyondTheView_data()
+void TestGraphicItem::paintsWhereItCrossesTheView_data()
 {
     QTest::addColumn<double>("scale");
-    QTest::addColumn<bool>("painted");
-    QTest::newRow("as it is") << 1.0 << true;
-    QTest::newRow("a thousand times") << 1e3 << true;
-    QTest::newRow("a million times") << 1e6 << false;
-    QTest::newRow("1e40 times") << 1e40 << false;
-    QTest::newRow("infinitely") << qInf() << false;
-    QTest::newRow("no number") << qQNaN() << false;
+    QTest::addColumn<double>("shift"); // along the sprite's x, in its own units
+    QTest::addColumn<QString>("shows"); // "image and dot", "image" or "nothing"
+    QTest::newRow("as it is") << 1.0 << 0.0 << "image and dot";
+    QTest::newRow("a thousand times") << 1e3 << 0.0 << "image and dot";
+    // The dot would be millions of pixels across: a tint that costs seconds.
+    QTest::newRow("a million times") << 1e6 << 0.0 << "image";
+    QTest::newRow("a million times, its edge through the view") << 1e6 << -32.0 << "image";
+    QTest::newRow("a million times, beside the view") << 1e6 << -33.0 << "nothing";
+    QTest::newRow("1e12 times, over the whole view") << 1e12 << 0.0 << "image";
+    // Only nests of sprites get past what a double places to the pixel.
+    QTest::newRow("1e15 times") << 1e15 << 0.0 << "nothing";
+    QTest::newRow("1e40 times") << 1e40 << 0.0 << "nothing";
+    QTest::newRow("infinitely") << qInf() << 0.0 << "nothing";
+    QTest::newRow("no number") << qQNaN() << 0.0 << "nothing";
 }
 
-// A sprite drawn through a transform that is not finite, or one that spreads
-// it far past the view, paints nothing (neither image nor anchor dot), however
+// A sprite shows its image wherever it crosses the view, however far past the
+// view it reaches, and its anchor dot only near the view; through a transform
+// that is not finite, or past what a double places, it paints nothing, however
 // deep in a nest of sprites it sits.
-void TestGraphicItem::paintsNothingFarBeyondTheView()
+void TestGraphicItem::paintsWhereItCrossesTheView()
 {
     QFETCH(double, scale);
-    QFETCH(bool, painted);
+    QFETCH(double, shift);
+    QFETCH(QString, shows);
     GraphicItem sprite(0, 0, spritePath(QStringLiteral("ball.png")), nullptr, nullptr);
-    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.translate(100, 50);
-    painter.rotate(7);
-    painter.scale(scale, scale);
     QStyleOptionGraphicsItem option;
-    sprite.paint(&painter, &option, nullptr);
-    painter.end();
-    QCOMPARE(image.pixel(100, 50) != qRgb(255, 255, 255), painted);
+    QImage blank(200, 100, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    const auto paint = [&](const std::function<void(QPainter*)>& draw) {
+        QImage image = blank;
+        QPainter painter(&image);
+        painter.translate(100, 50);
+        painter.rotate(7);
+        painter.scale(scale, scale);
+        painter.translate(shift, 0);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        draw(&painter);
+        painter.end();
+        return image;
+    };
+    const QImage image = paint([&](QPainter* p) { sprite.paint(p, &option, nullptr); });
+    if (shows == QLatin1String("nothing")) {
+        QVERIFY(image == blank);
+        return;
+    }
+    // The image as Qt draws it.
+    const QImage alone = paint([&](QPainter* p) { sprite.QGraphicsPixmapItem::paint(p, &option, nullptr); });
+    QVERIFY(alone != blank);
+    QCOMPARE(image == alone, shows == QLatin1String("image"));
 }
 
 QTEST_MAIN(TestGraphicItem)

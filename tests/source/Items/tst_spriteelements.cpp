@@ -249,8 +249,9 @@ void TestSpriteElements::nestingKeepsEveryImage_data()
 }
 
 // A nested sprite is read back with its parent's sheet: a Shift-drop that would
-// lose the image is refused with a message and leaves the sprite where the drag
-// began, with no Move in the history, and every sprite keeps its image through
+// lose the image is refused with a message and leaves the sprite, and every
+// other selected one the drag moved along, where the drag began, with no Move
+// in the history, and every sprite keeps its image through
 // a save and reopen.
 void TestSpriteElements::nestingKeepsEveryImage()
 {
@@ -273,19 +274,27 @@ void TestSpriteElements::nestingKeepsEveryImage()
         }
         GraphicItem* target = placeSprite(level, sheets.value(targetSheet), QPointF(200, 200));
         GraphicItem* dragged = placeSprite(level, sheets.value(draggedSheet), QPointF(20, 20));
+        // A second selected sprite, which the drag moves along, clear of the target.
+        const QPointF companionAt(20, 120);
+        GraphicItem* companion = placeSprite(level, sheets.value(draggedSheet), companionAt);
         QGraphicsItem* home = dragged->parentItem();
         QVERIFY(!target->pixmap().isNull() && !dragged->pixmap().isNull());
+        dragged->setSelected(true);
+        companion->setSelected(true);
 
         const QPointF from(20, 20);
         const QPointF to(200, 200);
         sendSceneMouse(level.scene(), QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
         sendSceneMouse(level.scene(), QEvent::GraphicsSceneMouseMove, to, from, Qt::ShiftModifier);
+        QCOMPARE(companion->scenePos(), companionAt + to - from);
         sendSceneMouse(level.scene(), QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
 
         QCOMPARE(dragged->parentItem(), nests ? static_cast<QGraphicsItem*>(target) : home);
         QCOMPARE(bar.currentMessage().isEmpty(), nests);
         if (!nests) {
+            // Everything the drag moved goes back.
             QCOMPARE(dragged->scenePos(), from);
+            QCOMPARE(companion->scenePos(), companionAt);
             QCOMPARE(level.stack()->count(), 0);
         }
         QCOMPARE(target->opacity(), 1.0);
@@ -303,7 +312,7 @@ void TestSpriteElements::nestingKeepsEveryImage()
         nested += item->parentItem() && item->parentItem()->type() == GraphicItemType;
         QVERIFY2(!static_cast<GraphicItem*>(item)->pixmap().isNull(), qPrintable(written));
     }
-    QCOMPARE(sprites, 2);
+    QCOMPARE(sprites, 3);
     QCOMPARE(nested, nests ? 1 : 0);
 }
 
