@@ -1194,4 +1194,8 @@ void TestKFLevelEditor::levelFileDroppedOnTheCanvasOpens()
     QCOMPARE(pointer.exitCode(), 0);
 
     QCOMPARE(lineFrom(window, QStringLiteral("opened"), 15000), level);
+    // The window goes on after the drop and ends by itself, without a crash.
+    QVERIFY(window.waitForFinished(15000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 0);
 }

@@ -76,7 +76,8 @@ int showWindow()
     QApplication::processEvents();
     QObject::connect(&window.levelFiles(), &LevelFileController::openFinished, [&window] {
         say(QStringLiteral("opened ") + window.currentFileName());
-        QApplication::quit();
+        // Not from inside the drop: the X drag still answers the source after it.
+        QTimer::singleShot(500, qApp, &QApplication::quit);
     });
     const QWidget* canvas = window.form().editorView->viewport();
     // Nothing may cover the point: the drop must reach the canvas itself.
