@@ -471,12 +471,31 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         m_movedAlong.clear();
         return;
     }
+    // The other selected sprites the drag carried move with this one in one
+    // step of the history, so that one Undo takes them all back.
+    std::vector<std::pair<GraphicItem*, QPointF>> carried;
+    if (QGraphicsScene* s = scene()) {
+        const QList<QGraphicsItem*> selected = s->selectedItems();
+        for (const auto& [item, position] : m_movedAlong) {
+            if (item->type() == GraphicItemType && selected.contains(item) && !samePoint(item->pos(), position))
+                carried.emplace_back(static_cast<GraphicItem*>(item), position);
+        }
+    }
     m_movedAlong.clear();
     QGraphicsItem* parent = parentItem();
     if (parent && shapeType(ItemType(parent->type())))
         setPos(0, 0);
-    if (!samePoint(pos(), m_pressPosition))
+    const bool moved = !samePoint(pos(), m_pressPosition);
+    QUndoStack* stack = undoStack();
+    const bool together = stack && !carried.empty();
+    if (together)
+        stack->beginMacro(tr("Move %n sprites", nullptr, int(carried.size()) + (moved ? 1 : 0)));
+    if (moved)
         commitMoveAction(m_pressPosition, pos());
+    for (const auto& [sprite, position] : carried)
+        sprite->commitMoveAction(position, sprite->pos());
+    if (together)
+        stack->endMacro();
 }
 
 // ---------------------------------------------------------------- drop target

@@ -69,6 +69,7 @@ private slots:
     void deleteKeysUndoAndRedo();
     void deletedSpriteOutlivesItsSheet();
     void mouseDragPushesOneMove();
+    void mouseDragOfASelectionIsOneStep();
     void outsideAnySceneEditsApplyDirectly();
     void groupRegistryNeverKeepsAFreedSprite();
     void followsACircleShape();
@@ -370,6 +371,34 @@ void TestGraphicItem::mouseDragPushesOneMove()
     QCOMPARE(level.stack()->text(0), QStringLiteral("Move \"ball.png\" to (60, 50)"));
     level.stack()->undo();
     QCOMPARE(sprite->pos(), QPointF(50, 50));
+}
+
+// Qt moves every selected item along with the one dragged: one Undo takes all
+// the sprites back.
+void TestGraphicItem::mouseDragOfASelectionIsOneStep()
+{
+    Level level;
+    auto* dragged = new GraphicItem(50, 50, spritePath(QStringLiteral("ball.png")), level.view.space(), nullptr);
+    auto* carried = new GraphicItem(50, 150, spritePath(QStringLiteral("ball.png")), level.view.space(), nullptr);
+    level.scene()->addItem(dragged);
+    level.scene()->addItem(carried);
+    dragged->setSelected(true);
+    carried->setSelected(true);
+
+    const QPointF at(45, 45);
+    sendSceneMouse(level.scene(), QEvent::GraphicsSceneMousePress, at, at);
+    sendSceneMouse(level.scene(), QEvent::GraphicsSceneMouseMove, at + QPointF(4, 0), at);
+    sendSceneMouse(level.scene(), QEvent::GraphicsSceneMouseMove, at + QPointF(10, 0), at);
+    sendSceneMouse(level.scene(), QEvent::GraphicsSceneMouseRelease, at + QPointF(10, 0), at);
+    QCOMPARE(dragged->pos(), QPointF(60, 50));
+    QCOMPARE(carried->pos(), QPointF(60, 150));
+    QCOMPARE(level.stack()->count(), 1);
+    level.stack()->undo();
+    QCOMPARE(dragged->pos(), QPointF(50, 50));
+    QCOMPARE(carried->pos(), QPointF(50, 150));
+    level.stack()->redo();
+    QCOMPARE(dragged->pos(), QPointF(60, 50));
+    QCOMPARE(carried->pos(), QPointF(60, 150));
 }
 
 void TestGraphicItem::outsideAnySceneEditsApplyDirectly()
