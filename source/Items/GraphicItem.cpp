@@ -218,7 +218,8 @@ void GraphicItem::setPixmapKey(QString key)
     }
     // A sprite that showed nothing yet takes the anchor it kept for its image.
     const bool first = this->pixmap().isNull();
-    setPixmap(mirrored(pixmap, false, true));
+    // Flips set before (while the image was missing, or on another image) hold for this one.
+    setPixmap(mirrored(pixmap, m_flippedX, !m_flippedY));
     setAnchor(first ? m_anchor : QPointF(0.5, 0.5));
     m_pixmapKey = key;
     m_unresolvedKey.clear();

@@ -169,6 +169,11 @@ void TestGraphicItem::missingImageKeepsItsKey()
     sprite.setPixmapKey(spritePath(QStringLiteral("ball.png")));
     QCOMPARE(sprite.offset(), QPointF(-16, -24));
     QCOMPARE(sprite.anchor(), QPointF(0.25, 0.75));
+    // It takes the flips kept for it too: mirrored across, and not up and down
+    // (flipped once more on the y-up canvas).
+    const QImage ball = QImage(spritePath(QStringLiteral("ball.png"))).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(ball.mirrored(true, false) != ball.mirrored(false, true));
+    QCOMPARE(sprite.pixmap().toImage().convertToFormat(QImage::Format_ARGB32), ball.mirrored(true, false));
 
     // A later key that fails too leaves a found image and its key alone.
     GraphicItem shown(0, 0, spritePath(QStringLiteral("ball.png")), nullptr, nullptr);
