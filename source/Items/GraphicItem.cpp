@@ -478,7 +478,8 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (QGraphicsScene* s = scene()) {
         const QList<QGraphicsItem*> selected = s->selectedItems();
         for (const auto& [item, position] : m_movedAlong) {
-            if (item->type() == GraphicItemType && selected.contains(item) && !samePoint(item->pos(), position))
+            // Looked at only once found in the selection: one freed meanwhile is not there.
+            if (selected.contains(item) && item->type() == GraphicItemType && !samePoint(item->pos(), position))
                 carried.emplace_back(static_cast<GraphicItem*>(item), position);
         }
     }
@@ -487,10 +488,11 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (parent && shapeType(ItemType(parent->type())))
         setPos(0, 0);
     const bool moved = !samePoint(pos(), m_pressPosition);
+    const int movedSprites = int(carried.size()) + (moved ? 1 : 0);
     QUndoStack* stack = undoStack();
-    const bool together = stack && !carried.empty();
+    const bool together = stack && movedSprites > 1;
     if (together)
-        stack->beginMacro(tr("Move %n sprites", nullptr, int(carried.size()) + (moved ? 1 : 0)));
+        stack->beginMacro(tr("Move %1 sprites").arg(movedSprites));
     if (moved)
         commitMoveAction(m_pressPosition, pos());
     for (const auto& [sprite, position] : carried)
