@@ -7,7 +7,7 @@
 #include <QList>
 #include <QPointF>
 
-#include "cpCompat.h" // Chipmunk, and ShapeKind
+#include "cpSpaceSerializer/cpCompat.h" // Chipmunk, and ShapeKind
 
 class QGraphicsItem;
 

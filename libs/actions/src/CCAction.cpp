@@ -1,4 +1,4 @@
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 CCAction::~CCAction() = default;
 

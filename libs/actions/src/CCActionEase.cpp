@@ -1,4 +1,4 @@
-#include "CCActionEase.h"
+#include "actions/CCActionEase.h"
 
 #include <math.h>
 

@@ -1,6 +1,6 @@
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 #include <QTimerEvent>
 #include <QVector>

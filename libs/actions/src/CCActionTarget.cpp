@@ -1,6 +1,6 @@
-#include "CCActionTarget.h"
+#include "actions/CCActionTarget.h"
 
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 
 CCActionTarget::~CCActionTarget()
 {

@@ -1,4 +1,4 @@
-#include "CCBlockingAction.h"
+#include "actions/CCBlockingAction.h"
 
 CCBlockingAction::~CCBlockingAction()
 {

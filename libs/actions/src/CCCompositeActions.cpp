@@ -1,6 +1,6 @@
-#include "CCCompositeActions.h"
+#include "actions/CCCompositeActions.h"
 
-#include "CCIntervalActions.h"
+#include "actions/CCIntervalActions.h"
 
 #include <cstdarg>
 #include <math.h>

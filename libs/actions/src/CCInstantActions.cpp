@@ -1,4 +1,4 @@
-#include "CCInstantActions.h"
+#include "actions/CCInstantActions.h"
 
 
 CCShow* CCShow::action()

@@ -1,4 +1,4 @@
-#include "CCIntervalActions.h"
+#include "actions/CCIntervalActions.h"
 
 
 #include <math.h>

@@ -1,9 +1,9 @@
-#include "jointkinds.h"
+#include "cpSpaceSerializer/JointKinds.h"
 
 #include <cstring>
 
-#include "cpCompat.h"
-#include "physicsrules.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 // The only file that reaches into Chipmunk's private structures and its unsafe
 // setters; every caller goes through the named functions of cpCompat.h.

@@ -1,7 +1,7 @@
-#include "cpSpaceSerializer.h"
-#include "atomicsave.h"
-#include "cpCompat.h"
-#include "jointkinds.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
+#include "fileio/AtomicSave.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/JointKinds.h"
 
 #include <cmath>
 #include <cstdio>

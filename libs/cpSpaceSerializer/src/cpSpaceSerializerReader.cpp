@@ -1,8 +1,8 @@
-#include "cpSpaceSerializer.h"
-#include "cpCompat.h"
-#include "jointkinds.h"
-#include "regularfile.h"
-#include "xmlnesting.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/JointKinds.h"
+#include "fileio/RegularFile.h"
+#include "fileio/XmlNesting.h"
 
 #include <algorithm>
 #include <cctype>

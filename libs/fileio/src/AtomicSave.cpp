@@ -1,4 +1,4 @@
-#include "atomicsave.h"
+#include "fileio/AtomicSave.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "AttributeProperty.h"
+#include "propertyeditor/AttributeProperty.h"
 
 namespace {
 

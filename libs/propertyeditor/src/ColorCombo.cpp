@@ -1,4 +1,4 @@
-#include "ColorCombo.h"
+#include "propertyeditor/ColorCombo.h"
 
 #include <QColorDialog>
 

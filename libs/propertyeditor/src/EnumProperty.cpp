@@ -1,4 +1,4 @@
-#include "EnumProperty.h"
+#include "propertyeditor/EnumProperty.h"
 
 #include <QComboBox>
 #include <QMetaEnum>

@@ -1,4 +1,4 @@
-#include "PointProperty.h"
+#include "propertyeditor/PointProperty.h"
 
 #include <QPointF>
 #include <QRegularExpression>

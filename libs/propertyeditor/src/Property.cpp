@@ -1,10 +1,10 @@
-#include "Property.h"
+#include "propertyeditor/Property.h"
 
 #include <QDoubleSpinBox>
 #include <QMetaProperty>
 #include <QSpinBox>
 
-#include "ColorCombo.h"
+#include "propertyeditor/ColorCombo.h"
 
 namespace {
 // One short of INT_MIN keeps the range symmetric.

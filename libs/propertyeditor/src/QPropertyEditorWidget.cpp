@@ -1,6 +1,6 @@
-#include "QPropertyEditorWidget.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
 
-#include "QVariantDelegate.h"
+#include "propertyeditor/QVariantDelegate.h"
 
 QPropertyEditorWidget::QPropertyEditorWidget(QWidget* parent)
     : QTreeView(parent)

@@ -1,14 +1,14 @@
-#include "QPropertyModel.h"
+#include "propertyeditor/QPropertyModel.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
 #include <QSet>
 
-#include "AttributeProperty.h"
-#include "EnumProperty.h"
-#include "PointProperty.h"
-#include "Property.h"
+#include "propertyeditor/AttributeProperty.h"
+#include "propertyeditor/EnumProperty.h"
+#include "propertyeditor/PointProperty.h"
+#include "propertyeditor/Property.h"
 
 namespace {
 const char* const kDynamicMark = "__Dynamic";

@@ -1,4 +1,4 @@
-#include "QVariantDelegate.h"
+#include "propertyeditor/QVariantDelegate.h"
 
 #include <QColor>
 #include <QPointer>
@@ -11,8 +11,8 @@
 #include <functional>
 #include <utility>
 
-#include "Property.h"
-#include "QPropertyModel.h"
+#include "propertyeditor/Property.h"
+#include "propertyeditor/QPropertyModel.h"
 
 namespace {
 // The row behind an index of the property model, or null for any other index.

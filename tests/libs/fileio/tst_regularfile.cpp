@@ -1,4 +1,4 @@
-#include "regularfile.h"
+#include "fileio/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

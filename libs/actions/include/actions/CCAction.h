@@ -11,7 +11,7 @@
 // All time arithmetic is single precision on purpose: the preview must show
 // the same frames as the game engine that plays these actions.
 
-#include "CCActionTarget.h"
+#include "actions/CCActionTarget.h"
 
 class CCAction
 {

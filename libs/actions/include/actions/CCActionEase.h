@@ -5,7 +5,7 @@
 // (and owns) and hands it a remapped time f(t) in update. Single precision
 // with the float maths functions throughout.
 
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 class CCActionEase : public CCActionInterval
 {

@@ -7,7 +7,7 @@
 #include <QPointF>
 
 class CCAction;
-#include "CCActionTarget.h"
+#include "actions/CCActionTarget.h"
 
 // The running actions of one sprite, and the sprite's state from before its
 // first action, put back when the element is deleted.

@@ -1,7 +1,7 @@
 #ifndef CCBLOCKINGACTION_H
 #define CCBLOCKINGACTION_H
 
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 // Holds back an inner action (owned): the inner action starts with this one,
 // so it captures its start values at once, but is stepped only after unblock().

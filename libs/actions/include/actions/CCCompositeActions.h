@@ -5,7 +5,7 @@
 // over the actions handed to it, also when it fails (it then deletes them and
 // returns null), so a part is never shared or leaked.
 
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 
 // One-step actions; each does its work when it is started.
 
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 #include <QPointF>
 

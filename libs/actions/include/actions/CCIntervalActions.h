@@ -5,7 +5,7 @@
 // in startWithTarget and computes its state from them in update(t), so that
 // any t (also outside 0..1) gives a consistent state.
 
-#include "CCAction.h"
+#include "actions/CCAction.h"
 
 #include <QPointF>
 

@@ -11,7 +11,7 @@
 
 #include <chipmunk/chipmunk.h>
 
-#include "physicsrules.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 #include <cmath>
 #include <vector>

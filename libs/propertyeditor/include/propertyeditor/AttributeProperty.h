@@ -3,7 +3,7 @@
 
 #include <QMetaMethod>
 
-#include "Property.h"
+#include "propertyeditor/Property.h"
 
 // A text row for one of the named texts that an object keeps outside its Qt
 // properties (a level element's attributes that no reader knows). The object

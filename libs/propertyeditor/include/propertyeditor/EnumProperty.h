@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "Property.h"
+#include "propertyeditor/Property.h"
 
 class QMetaEnum;
 

@@ -1,7 +1,7 @@
 #ifndef POINTPROPERTY_H
 #define POINTPROPERTY_H
 
-#include "Property.h"
+#include "propertyeditor/Property.h"
 
 // Row of a QPointF property: one text line "x, y", with child rows "x" and "y"
 // bound to this row's own x and y, so that each component gets a number editor

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QTreeView>
 
-#include "QPropertyModel.h"
+#include "propertyeditor/QPropertyModel.h"
 
 // The property panel: a tree of the user properties of the shown objects,
 // edited in place. The objects are not owned; one that is destroyed while
