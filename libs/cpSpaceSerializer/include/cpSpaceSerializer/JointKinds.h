@@ -5,7 +5,7 @@
 
 // The joint kinds a physics file holds, each described once: its element type,
 // its Chipmunk kind test, the values the file keeps (with getters, setters and
-// the bound of physicsrules.h each is read with) and how a joint is built from
+// the bound of PhysicsRules.h each is read with) and how a joint is built from
 // the values read. The writer, the reader and the editor's joint items all work
 // from these descriptors; the table is static and owned by no one.
 
