@@ -3,10 +3,10 @@
 // that every action runs for the whole measurement). Prints the median and
 // the slowest of the measured ticks; the target is 2 ms per tick.
 
-#include "CCActionEase.h"
-#include "CCActionManager.h"
-#include "CCCompositeActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionManager.h"
+#include "actions/CCCompositeActions.h"
+#include "actions/CCIntervalActions.h"
 #include "Items/GraphicItem.h"
 
 #include <QApplication>

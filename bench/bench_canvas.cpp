@@ -33,8 +33,8 @@
 #include "Items/PolyShapeItem.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include "BenchPile.h"
 #include "BenchTiming.h"

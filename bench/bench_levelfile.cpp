@@ -12,7 +12,7 @@
 #include "Tools/ShapeTools.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include <QApplication>
 #include <QColor>

@@ -2,8 +2,8 @@
 // joints saved and loaded through cpSpaceSerializer. Prints the median of
 // several rounds for each phase.
 
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include <chipmunk/chipmunk.h>
 

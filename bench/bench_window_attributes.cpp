@@ -21,7 +21,7 @@
 #include "LevelFileController.h"
 #include "ui_KFLevelEditor.h"
 #include "Views/EditorView.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "Actions/ActionModel.h"
 #include "Views/ActionView.h"
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GradientItem.h"
 #include "Items/GraphicItem.h"
@@ -27,7 +27,7 @@
 #include "LevelFileController.h"
 #include "Models/GroupModel.h"
 #include "Toolkit/SpriteListModel.h"
-#include "QPropertyEditorWidget.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
 #include "Settings.h"
 #include "Tools/ItemTools.h"
 #include "Tools/JointTools.h"

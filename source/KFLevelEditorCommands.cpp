@@ -22,7 +22,7 @@
 #include "Items/item.h"
 #include "LevelFileController.h"
 #include "Toolkit/SpriteListModel.h"
-#include "physicsrules.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 #include "Settings.h"
 #include "Views/AnimationEditor.h"
 #include "Views/AnimationListView.h"

@@ -11,7 +11,7 @@
 
 #include <set>
 
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 #include "IO/iotransformer.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
@@ -19,8 +19,8 @@
 #include "PhysicsReaderHelper.h"
 #include "Settings.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 namespace {
 

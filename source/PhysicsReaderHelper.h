@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 class EditorContext;
 class EditorView;

@@ -4,9 +4,9 @@
 #include "IO/textcodec.h"
 #include "Scene/EditorScene.h"
 
-#include "CCActionEase.h"
-#include "CCCompositeActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCCompositeActions.h"
+#include "actions/CCIntervalActions.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "CollisionAction.h"
 
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include <QObject>
 #include <QVariant>

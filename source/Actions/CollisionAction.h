@@ -6,7 +6,7 @@
 // in the level's space. The actions waiting on one pair of types share the
 // pair's collision handler and one CollisionActionArray.
 
-#include "CCBlockingAction.h"
+#include "actions/CCBlockingAction.h"
 
 #include <chipmunk/chipmunk.h>
 

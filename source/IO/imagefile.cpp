@@ -1,7 +1,7 @@
 #include "IO/imagefile.h"
 
 #include "IO/textcodec.h"
-#include "regularfile.h"
+#include "fileio/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>

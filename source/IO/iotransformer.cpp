@@ -1,11 +1,11 @@
 #include "IO/iotransformer.h"
 
 #include "IO/textcodec.h"
-#include "atomicsave.h"
-#include "regularfile.h"
-#include "xmlnesting.h"
+#include "fileio/AtomicSave.h"
+#include "fileio/RegularFile.h"
+#include "fileio/XmlNesting.h"
 
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include <rapidxml/rapidxml_print.hpp>
 

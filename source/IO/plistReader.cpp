@@ -1,8 +1,8 @@
 #include "IO/plistReader.h"
 
 #include "IO/textcodec.h"
-#include "regularfile.h"
-#include "xmlnesting.h"
+#include "fileio/RegularFile.h"
+#include "fileio/XmlNesting.h"
 
 #include <rapidxml/rapidxml.hpp>
 

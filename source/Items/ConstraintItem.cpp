@@ -16,8 +16,8 @@
 #include "Items/ItemRegistry.h"
 #include "Items/SmallShapePaint.h"
 #include "Toolkit/cpSupport.h"
-#include "cpCompat.h"
-#include "jointkinds.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/JointKinds.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <chipmunk/chipmunk.h>
 
-#include "CCActionTarget.h"
+#include "actions/CCActionTarget.h"
 #include "IO/ExtraAttributes.h"
 #include "IO/iotransformer.h"
 #include "Items/DragDropGraphicsItem.h"

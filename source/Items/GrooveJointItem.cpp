@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Items/item.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Items/GrooveJointItem.h"
 #include "Items/item.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 namespace {
 

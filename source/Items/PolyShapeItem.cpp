@@ -12,7 +12,7 @@
 
 #include "Items/SmallShapePaint.h"
 #include "Toolkit/cpSupport.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 PolyShapeItem::PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* parent)
     : ShapeItem(space, shape)

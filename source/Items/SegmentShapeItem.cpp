@@ -11,7 +11,7 @@
 
 #include "Items/SmallShapePaint.h"
 #include "Toolkit/cpSupport.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 SegmentShapeItem::SegmentShapeItem(cpSpace* space, cpShape* shape)
     : ShapeItem(space, shape)

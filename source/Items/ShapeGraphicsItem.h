@@ -12,7 +12,7 @@
 #include "Items/DragDropGraphicsItem.h"
 #include "Items/PolyItem.h"
 #include "Items/ShapeItem.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 class QGraphicsSceneMouseEvent;
 

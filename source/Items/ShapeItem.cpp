@@ -10,7 +10,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/ItemRegistry.h"
 #include "Toolkit/cpSupport.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-#include "physicsrules.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 namespace {
 int offsetOf(ItemType type)

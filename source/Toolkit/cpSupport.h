@@ -7,11 +7,11 @@
 #include <QList>
 #include <QPointF>
 
-#include "cpCompat.h" // Chipmunk, and ShapeKind
+#include "cpSpaceSerializer/cpCompat.h" // Chipmunk, and ShapeKind
 
 class QGraphicsItem;
 
-// A scene or item point within the bounds of physicsrules.h.
+// A scene or item point within the bounds of PhysicsRules.h.
 inline bool isSanePoint(QPointF p) { return isSanePoint(cpv(p.x(), p.y())); }
 
 // Places the item on the shape's body: position from the body, rotation from

@@ -6,7 +6,7 @@
 
 #include "Tools/ToolSupport.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 AbstractConstraintItemTool::AbstractConstraintItemTool(EditorView* view)
     : AbstractPhysicItemTool(view)

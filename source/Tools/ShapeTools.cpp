@@ -8,7 +8,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 #include "Tools/ToolSupport.h"
 #include "Views/EditorView.h"
 

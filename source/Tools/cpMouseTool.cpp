@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Views/EditorView.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 namespace {
 

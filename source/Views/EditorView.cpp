@@ -37,7 +37,7 @@
 #include "Items/item.h"
 #include "Toolkit/cpSupport.h"
 #include "Tools/AbstractItemTool.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 
 namespace {

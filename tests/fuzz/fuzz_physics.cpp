@@ -2,8 +2,8 @@
 // fresh space -> 10 steps -> everything freed. Any Chipmunk abort, sanitizer
 // report or leak is a finding.
 
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include <chipmunk/chipmunk.h>
 

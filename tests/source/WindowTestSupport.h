@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 
 // Answers the next modal dialog of type Dialog once it is up: the dialog is
 // handed to answer, which accepts or rejects it. Polls the event loop that the

@@ -35,7 +35,7 @@
 
 #include "Actions/ActionModel.h"
 #include "Views/ActionView.h"
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 #include "GuiTestMain.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/ColorMarkerItem.h"
@@ -48,7 +48,7 @@
 #include "PhysicsFileText.h"
 #include "Toolkit/SpriteListModel.h"
 #include "ui_KFLevelEditor.h"
-#include "QPropertyEditorWidget.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
 #include "Settings.h"
 #include "SpaceTestSupport.h"
 #include "TestSupport.h"

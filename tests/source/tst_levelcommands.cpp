@@ -13,9 +13,9 @@
 #include <QtTest>
 
 #include "Actions/ActionModel.h"
-#include "CCActionManager.h"
-#include "CCCompositeActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionManager.h"
+#include "actions/CCCompositeActions.h"
+#include "actions/CCIntervalActions.h"
 #include "GuiTestMain.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/CircleShapeItem.h"

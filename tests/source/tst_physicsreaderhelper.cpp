@@ -14,8 +14,8 @@
 #include "Toolkit/cpSupport.h"
 #include "PhysicsReaderHelper.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 namespace {
 

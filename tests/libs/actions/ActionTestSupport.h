@@ -1,9 +1,9 @@
 #ifndef ACTIONTESTSUPPORT_H
 #define ACTIONTESTSUPPORT_H
 
-#include "CCAction.h"
-#include "CCActionManager.h"
-#include "CCActionTarget.h"
+#include "actions/CCAction.h"
+#include "actions/CCActionManager.h"
+#include "actions/CCActionTarget.h"
 
 #include <QMetaType>
 #include <QVector>

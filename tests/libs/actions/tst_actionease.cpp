@@ -1,8 +1,8 @@
 // The easing curves, read through the times an ease hands its inner action.
 
 #include "ActionTestSupport.h"
-#include "CCActionEase.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCIntervalActions.h"
 
 #include <QtTest>
 

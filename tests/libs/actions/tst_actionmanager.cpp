@@ -2,10 +2,10 @@
 // preview shows.
 
 #include "ActionTestSupport.h"
-#include "CCActionEase.h"
-#include "CCActionManager.h"
-#include "CCCompositeActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCActionManager.h"
+#include "actions/CCCompositeActions.h"
+#include "actions/CCIntervalActions.h"
 
 #include <QtTest>
 

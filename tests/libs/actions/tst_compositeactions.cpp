@@ -2,9 +2,9 @@
 // of the parts, and the blocking wrapper.
 
 #include "ActionTestSupport.h"
-#include "CCBlockingAction.h"
-#include "CCCompositeActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCBlockingAction.h"
+#include "actions/CCCompositeActions.h"
+#include "actions/CCIntervalActions.h"
 
 #include <QtTest>
 

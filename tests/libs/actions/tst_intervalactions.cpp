@@ -1,8 +1,8 @@
 // The base classes and the simple actions, stepped by hand on a real sprite.
 
 #include "ActionTestSupport.h"
-#include "CCInstantActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCInstantActions.h"
+#include "actions/CCIntervalActions.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #ifndef SPACEHELPERS_H
 #define SPACEHELPERS_H
 
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include "PhysicsFileText.h"
 #include "SpaceTestSupport.h"

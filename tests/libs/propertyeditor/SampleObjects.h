@@ -8,7 +8,7 @@
 #include <QPointF>
 #include <QStringList>
 
-#include "Property.h"
+#include "propertyeditor/Property.h"
 
 // Small classes whose properties the panel shows. Every setter counts its
 // writes, so a test can tell that merely loading an editor wrote nothing.

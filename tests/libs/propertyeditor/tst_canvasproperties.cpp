@@ -6,7 +6,7 @@
 
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
-#include "QPropertyEditorWidget.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
 #include "Views/EditorView.h"
 
 #include "LevelFileText.h"

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "ColorCombo.h"
-#include "QPropertyEditorWidget.h"
-#include "QPropertyModel.h"
-#include "QVariantDelegate.h"
+#include "propertyeditor/ColorCombo.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
+#include "propertyeditor/QPropertyModel.h"
+#include "propertyeditor/QVariantDelegate.h"
 
 #include "SampleObjects.h"
 

@@ -1,10 +1,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "EnumProperty.h"
-#include "PointProperty.h"
-#include "Property.h"
-#include "QPropertyModel.h"
+#include "propertyeditor/EnumProperty.h"
+#include "propertyeditor/PointProperty.h"
+#include "propertyeditor/Property.h"
+#include "propertyeditor/QPropertyModel.h"
 
 #include "SampleObjects.h"
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-#include "ColorCombo.h"
-#include "EnumProperty.h"
-#include "PointProperty.h"
-#include "Property.h"
+#include "propertyeditor/ColorCombo.h"
+#include "propertyeditor/EnumProperty.h"
+#include "propertyeditor/PointProperty.h"
+#include "propertyeditor/Property.h"
 
 #include "SampleObjects.h"
 

@@ -2,9 +2,9 @@
 
 #include "Actions/CollisionAction.h"
 
-#include "CCActionEase.h"
-#include "CCCompositeActions.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionEase.h"
+#include "actions/CCCompositeActions.h"
+#include "actions/CCIntervalActions.h"
 
 #include <chipmunk/chipmunk.h>
 

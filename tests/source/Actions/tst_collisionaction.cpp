@@ -1,8 +1,8 @@
 // "On Collision" actions released inside real physics steps.
 
 #include "Actions/CollisionAction.h"
-#include "CCActionManager.h"
-#include "CCIntervalActions.h"
+#include "actions/CCActionManager.h"
+#include "actions/CCIntervalActions.h"
 #include "Items/GraphicItem.h"
 
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 
 #include "Actions/CollisionAction.h"
-#include "CCActionManager.h"
+#include "actions/CCActionManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "IO/iotransformer.h"
 #include "IO/textcodec.h"
 
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include "TestSupport.h"
 

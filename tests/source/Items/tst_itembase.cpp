@@ -4,7 +4,7 @@
 #include "Items/PolyItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/item.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include <QApplication>
 #include <QGraphicsEllipseItem>

@@ -11,8 +11,8 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/GrooveJointItem.h"
 #include "Items/JointItems.h"
-#include "cpCompat.h"
-#include "jointkinds.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/JointKinds.h"
 
 #include "SpaceTestSupport.h"
 

@@ -25,8 +25,8 @@
 #include "PhysicsReaderHelper.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Tools/ShapeTools.h"
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include "PhysicsFileText.h"
 

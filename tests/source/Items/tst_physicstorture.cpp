@@ -31,8 +31,8 @@
 #include "Tools/ShapeTools.h"
 #include "Tools/cpMouseTool.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include "ChildProcess.h"
 #include "SceneMouse.h"

@@ -1,7 +1,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/ShapeItem.h"
 #include "Toolkit/cpSupport.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>

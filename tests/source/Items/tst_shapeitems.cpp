@@ -15,7 +15,7 @@
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Toolkit/cpSupport.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include "SceneMouse.h"
 

@@ -6,7 +6,7 @@
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
-#include "cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 #include "LevelFileText.h"
 #include "LevelFixture.h"

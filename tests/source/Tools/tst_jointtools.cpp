@@ -13,7 +13,7 @@
 #include "Tools/ShapeTools.h"
 #include "Tools/cpMouseTool.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include "ToolEvents.h"
 

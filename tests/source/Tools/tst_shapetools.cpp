@@ -10,7 +10,7 @@
 #include "Items/SegmentShapeItem.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include "ToolEvents.h"
 

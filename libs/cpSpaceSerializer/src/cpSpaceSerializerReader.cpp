@@ -1,0 +1,440 @@
+#include "cpSpaceSerializer/cpSpaceSerializer.h"
+#include "cpSpaceSerializer/cpCompat.h"
+#include "cpSpaceSerializer/JointKinds.h"
+#include "fileio/RegularFile.h"
+#include "fileio/XmlNesting.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The installed Chipmunk aborts on any value it cannot simulate, so every value
+// taken from a file is held here to its bound in physicsrules.h, as the writer
+// holds it, before it reaches Chipmunk. An object that cannot be built from its
+// values is left out and counted, so that the owner can tell the user.
+namespace {
+
+// More attributes on one element than this are refused before parsing: the
+// parser checks each new attribute against all earlier ones of its element.
+// The editor writes at most two per element (a point's x and y), the
+// declaration has three; the bound leaves room for files written by hand.
+const int kMaxAttributes = 64;
+
+
+// Reads the file as TinyXML's own loader does (line ends normalised to \n).
+FileRead readText(const char* path, std::string& out)
+{
+    std::string raw;
+    FileRead read = readRegularFile(path ? std::string(path) : std::string(), raw);
+    out.clear();
+    if (!read.ok())
+        return read;
+    // A UTF-8 byte order mark, which the parser only skips when it detects encodings.
+    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        raw.erase(0, 3);
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            out += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else {
+            out += raw[i];
+        }
+    }
+    return read;
+}
+
+} // namespace
+
+template <typename T>
+T stringToValue(const char* text)
+{
+    if (!text)
+        return T(0);
+    std::istringstream in(text);
+    T value = T(0);
+    in >> value;
+    return value;
+}
+
+template <>
+bool stringToValue<bool>(const char* text)
+{
+    if (!text)
+        return false;
+    std::istringstream in(text);
+    bool value = false;
+    in >> value;
+    return value;
+}
+
+bool stringEquals(const char* a, const char* b)
+{
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+bool elementEquals(const TiXmlNode* node, const char* text)
+{
+    return node && stringEquals(node->Value(), text);
+}
+
+template <typename T>
+T createValue(const char* name, TiXmlElement* parent)
+{
+    TiXmlElement* elm = parent ? parent->FirstChildElement(name) : nullptr;
+    if (!elm)
+        return T(0);
+    TiXmlNode* text = elm->FirstChild();
+    if (!text)
+        return T(0);
+    if (stringEquals(text->Value(), "INF")) {
+        if constexpr (std::numeric_limits<T>::has_infinity)
+            return std::numeric_limits<T>::infinity();
+        else
+            return std::numeric_limits<T>::max();
+    }
+    return stringToValue<T>(text->Value());
+}
+
+template <typename T>
+T getAttribute(TiXmlElement* elm, const char* name)
+{
+    return stringToValue<T>(elm ? elm->Attribute(name) : nullptr);
+}
+
+static cpVect readPoint(TiXmlElement* elm)
+{
+    return boundedPoint(cpv(getAttribute<double>(elm, "x"), getAttribute<double>(elm, "y")));
+}
+
+cpSpace* cpSpaceSerializer::load(const char* filename)
+{
+    return load(cpSpaceNew(), filename);
+}
+
+cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
+{
+    m_loadFailed = false;
+    m_loadError.clear();
+    m_loadedSaveMark.clear();
+    m_skippedShapes = 0;
+    m_skippedJoints = 0;
+    if (!s)
+        return s;
+    std::string text;
+    const FileRead read = readText(filename, text);
+    if (read.status == FileRead::Refused) {
+        m_loadFailed = true;
+        m_loadError = read.error;
+        return s;
+    }
+    // A missing or empty file holds nothing to lose.
+    if (text.empty())
+        return s;
+    m_loadFailed = true;
+    m_loadError = "it is not a well-formed physics file";
+    if (const XmlGuardResult fault = xmlGuardCheck(text.c_str(), XmlParser::Tiny, kMaxXmlNesting, kMaxAttributes)) {
+        m_loadError = fault.fault == XmlFault::TooDeep ? "its elements nest too deeply"
+                                                       : "it has an element with too many attributes";
+        return s;
+    }
+    m_doc.Clear();
+    // Without encoding detection every byte is one character, which the nesting
+    // check above relies on; the file holds only ASCII numbers and names.
+    m_doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (m_doc.Error())
+        return s;
+    TiXmlElement* root = m_doc.FirstChildElement("space");
+    if (!root)
+        return s;
+    // The parser takes a second root; the next save would drop it.
+    if (m_doc.FirstChildElement() != root || root->NextSiblingElement()) {
+        m_loadError = "it holds more than one root element";
+        return s;
+    }
+    m_loadFailed = false;
+    m_loadError.clear();
+    if (const char* mark = root->Attribute(kSaveMarkAttribute))
+        m_loadedSaveMark = mark;
+
+    m_space = s;
+    m_bodyMap.clear();
+    m_shapeMap.clear();
+    m_loadedBodies.clear();
+    m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
+
+    // Without the element the space keeps its own count.
+    if (root->FirstChildElement("iterations"))
+        cpSpaceSetIterations(m_space, boundedIterations(createValue<int>("iterations", root)));
+    TiXmlElement* gravityElm = root->FirstChildElement("gravity");
+    cpSpaceSetGravity(m_space, gravityElm ? cpv(boundedGravity(getAttribute<double>(gravityElm, "x")),
+                                                boundedGravity(getAttribute<double>(gravityElm, "y")))
+                                          : cpvzero);
+    cpSpaceSetDamping(m_space, boundedDamping(createValue<double>("damping", root)));
+
+    for (TiXmlElement* elm = root->FirstChildElement("shape"); elm; elm = elm->NextSiblingElement("shape")) {
+        cpShape* shape = createShape(elm);
+        // A delegate may already have put the shape into a space.
+        if (shape && !cpShapeGetSpace(shape))
+            cpSpaceAddShape(m_space, shape);
+    }
+
+    // A body none of whose shapes made it into the space (refused or invalid)
+    // has no owner: take it out again, and let constraints on it see no body.
+    for (cpBody* body : m_loadedBodies) {
+        bool hasShape = false;
+        cpBodyEachShape(body, [](cpBody*, cpShape*, void* data) { *static_cast<bool*>(data) = true; }, &hasShape);
+        if (hasShape)
+            continue;
+        for (auto& entry : m_bodyMap)
+            if (entry.second == body)
+                entry.second = nullptr;
+        if (cpSpaceContainsBody(m_space, body) && body != cpSpaceGetStaticBody(m_space))
+            cpSpaceRemoveBody(m_space, body);
+        if (!cpBodyGetSpace(body))
+            cpBodyFree(body);
+    }
+    m_loadedBodies.clear();
+
+    for (TiXmlElement* elm = root->FirstChildElement("constraint"); elm; elm = elm->NextSiblingElement("constraint")) {
+        cpConstraint* constraint = createConstraint(elm);
+        if (!constraint || cpConstraintGetSpace(constraint))
+            continue;
+        // A constraint marked as saved outside the space (earlier versions wrote
+        // such), or one the solver cannot take between its bodies, stays outside
+        // it, held by the delegate when it will.
+        if (!getAttribute<bool>(elm, "rogue") && constraintSolvableNow(constraint)) {
+            cpSpaceAddConstraint(m_space, constraint);
+            continue;
+        }
+        const long long id = createValue<long long>("id", elm);
+        if (!m_delegate || !m_delegate->holdsOutside(constraint, id)) {
+            ++m_skippedJoints;
+            cpConstraintFree(constraint);
+        }
+    }
+    return m_space;
+}
+
+cpShape* cpSpaceSerializer::createShape(TiXmlElement* elm)
+{
+    const char* type = elm->Attribute("type");
+    cpShape* shape;
+    if (stringEquals(type, "circle"))
+        shape = createCircle(elm);
+    else if (stringEquals(type, "segment"))
+        shape = createSegment(elm);
+    else if (stringEquals(type, "poly"))
+        shape = createPoly(elm);
+    else
+        shape = nullptr;
+    if (!shape) {
+        // A shape on a body the delegate refused was refused with it.
+        if (!refusedBody(elm))
+            ++m_skippedShapes;
+        return nullptr;
+    }
+
+    const long long id = createValue<long long>("id", elm);
+    m_shapeMap[id] = shape;
+
+    cpShapeSetSensor(shape, createValue<int>("sensor", elm) != 0);
+    cpShapeSetElasticity(shape, boundedElasticity(createValue<double>("e", elm)));
+    cpShapeSetFriction(shape, boundedFriction(createValue<double>("u", elm)));
+    cpShapeSetSurfaceVelocity(shape, createPoint("surface_v", elm));
+    cpShapeSetCollisionType(shape, static_cast<cpCollisionType>(createValue<unsigned long>("collision_type", elm)));
+    const cpGroup group = static_cast<cpGroup>(createValue<unsigned long>("group", elm));
+    const cpBitmask layers = static_cast<cpBitmask>(createValue<unsigned int>("layers", elm));
+    cpShapeSetFilter(shape, cpShapeFilterNew(group, layers, layers));
+
+    if (m_delegate && !m_delegate->reading(shape, id)) {
+        if (cpSpace* owner = cpShapeGetSpace(shape))
+            cpSpaceRemoveShape(owner, shape);
+        cpShapeFree(shape);
+        m_shapeMap[id] = nullptr;
+        return nullptr;
+    }
+    return shape;
+}
+
+cpShape* cpSpaceSerializer::createCircle(TiXmlElement* elm)
+{
+    cpBody* body = createBody(elm);
+    if (!body)
+        return nullptr;
+    const double radius = boundedLength(createValue<double>("radius", elm));
+    return cpCircleShapeNew(body, radius, createPoint("offset", elm));
+}
+
+cpShape* cpSpaceSerializer::createSegment(TiXmlElement* elm)
+{
+    cpBody* body = createBody(elm);
+    if (!body)
+        return nullptr;
+    const cpVect a = createPoint("a", elm);
+    const cpVect b = createPoint("b", elm);
+    const double radius = boundedLength(createValue<double>("radius", elm));
+    return cpSegmentShapeNew(body, a, b, radius);
+}
+
+cpShape* cpSpaceSerializer::createPoly(TiXmlElement* elm)
+{
+    cpBody* body = createBody(elm);
+    if (!body)
+        return nullptr;
+    std::vector<cpVect> verts;
+    if (TiXmlElement* vertsElm = elm->FirstChildElement("verts")) {
+        const int expected = getAttribute<int>(vertsElm, "numVerts");
+        for (TiXmlElement* v = vertsElm->FirstChildElement("vert");
+             v && static_cast<long long>(verts.size()) < expected; v = v->NextSiblingElement("vert"))
+            verts.push_back(readPoint(v));
+    }
+    const cpVect offset = createPoint("offset", elm);
+    for (cpVect& v : verts)
+        v = boundedPoint(cpvadd(v, offset));
+    // The file holds the vertices clockwise; anything that is not a convex
+    // clockwise outline would break the collision code.
+    if (!isValidClockwisePolygon(verts.data(), static_cast<int>(verts.size())))
+        return nullptr;
+    return newClockwisePolyShape(body, static_cast<int>(verts.size()), verts.data());
+}
+
+cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
+{
+    const long long bodyId = createValue<long long>("body_id", shapeElm);
+    auto found = m_bodyMap.find(bodyId);
+    if (found != m_bodyMap.end())
+        return found->second;
+
+    TiXmlElement* elm = shapeElm->FirstChildElement("body");
+    if (!elm) {
+        // Not mapped: a second such shape gets a body of its own.
+        cpBody* body = cpBodyNewStatic();
+        m_loadedBodies.push_back(body);
+        return body;
+    }
+
+    const double mass = createValue<double>("mass", elm);
+    const double inertia = createValue<double>("inertia", elm);
+    // As the editor makes a body of infinite mass: one that forces never move,
+    // kept outside the space, whose mass can be made finite again.
+    cpBody* body = mass == INFINITY
+        ? cpBodyNewKinematic()
+        : cpBodyNew(boundedMass(mass), inertia == INFINITY ? INFINITY : boundedMass(inertia));
+
+    cpBodySetPosition(body, createPoint("p", elm));
+    cpBodySetVelocity(body, createPoint("v", elm));
+    cpBodySetForce(body, createPoint("f", elm));
+    cpBodySetAngularVelocity(body, boundedMagnitude(createValue<double>("w", elm)));
+    cpBodySetTorque(body, boundedMagnitude(createValue<double>("t", elm)));
+    cpBodySetAngle(body, boundedMagnitude(createValue<double>("a", elm)));
+    m_bodyMap[bodyId] = body;
+
+    if (m_delegate && bodyId != 0 && !m_delegate->reading(body, bodyId)) {
+        if (cpSpace* owner = cpBodyGetSpace(body))
+            cpSpaceRemoveBody(owner, body);
+        cpBodyFree(body);
+        m_bodyMap[bodyId] = nullptr;
+        return nullptr;
+    }
+
+    // A "rogue" mark of earlier versions is not followed: the body was stopped
+    // where it is, and the file's readers simulate it.
+    if (!std::isinf(cpBodyGetMass(body)) && !cpBodyGetSpace(body))
+        cpSpaceAddBody(m_space, body);
+    m_loadedBodies.push_back(body);
+    return body;
+}
+
+bool cpSpaceSerializer::refusedBody(TiXmlElement* shapeElm) const
+{
+    const auto found = m_bodyMap.find(createValue<long long>("body_id", shapeElm));
+    return found != m_bodyMap.end() && !found->second;
+}
+
+void cpSpaceSerializer::createBodies(TiXmlElement* elm, cpBody** a, cpBody** b)
+{
+    auto lookup = [this](long long id) -> cpBody* {
+        auto found = m_bodyMap.find(id);
+        return found == m_bodyMap.end() ? nullptr : found->second;
+    };
+    *a = lookup(createValue<long long>("body_a_id", elm));
+    *b = lookup(createValue<long long>("body_b_id", elm));
+}
+
+namespace {
+
+// Two bodies a constraint can name. Whether it can be solved between them is
+// asked later: one that cannot is still built, and stays outside the space.
+// A joint from a body to itself holds nothing, and Chipmunk's per-body joint
+// list cannot hold it (removing it later walks off the list).
+bool usableBodies(cpBody* a, cpBody* b)
+{
+    return a && b && a != b;
+}
+
+} // namespace
+
+cpConstraint* cpSpaceSerializer::createConstraint(TiXmlElement* elm)
+{
+    const JointKind* kind = jointKindNamed(elm->Attribute("type"));
+    cpConstraint* constraint = kind ? createJoint(*kind, elm) : nullptr;
+    if (!constraint) {
+        ++m_skippedJoints;
+        return nullptr;
+    }
+
+    // Negative or undefined limits mean "no limit"; a bias outside [0, 1]
+    // would feed the error back instead of correcting it.
+    const double maxForce = createValue<double>("maxForce", elm);
+    cpConstraintSetMaxForce(constraint, maxForce >= 0 ? maxForce : INFINITY);
+    cpConstraintSetErrorBias(constraint, boundedErrorBias(createValue<double>("biasCoef", elm)));
+    const double maxBias = createValue<double>("maxBias", elm);
+    cpConstraintSetMaxBias(constraint, maxBias >= 0 ? maxBias : INFINITY);
+
+    const long long id = createValue<long long>("id", elm);
+    if (m_delegate && !m_delegate->reading(constraint, id)) {
+        takeOutConstraint(cpConstraintGetSpace(constraint), constraint);
+        cpConstraintFree(constraint);
+        return nullptr;
+    }
+    return constraint;
+}
+
+cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement* elm)
+{
+    cpBody *a, *b;
+    createBodies(elm, &a, &b);
+    if (!usableBodies(a, b))
+        return nullptr;
+    JointValues values;
+    values.outside = getAttribute<bool>(elm, "rogue");
+    for (int i = 0; i < kind.count; ++i) {
+        const JointParameter& parameter = kind.parameters[i];
+        if (parameter.bound == JointParameter::Bound::Written)
+            continue;
+        values.present[i] = elm->FirstChildElement(parameter.name) != nullptr;
+        if (parameter.isPoint())
+            values.points[i] = createPoint(parameter.name, elm);
+        else
+            values.numbers[i] = parameter.kept(createValue<double>(parameter.name, elm));
+    }
+    if (!kind.accepts(values))
+        return nullptr;
+    return kind.make(a, b, values);
+}
+
+cpVect cpSpaceSerializer::createPoint(const char* name, TiXmlElement* parent)
+{
+    TiXmlElement* elm = parent ? parent->FirstChildElement(name) : nullptr;
+    if (!elm)
+        return cpvzero;
+    return readPoint(elm);
+}
