@@ -48,6 +48,7 @@
 #include <QMetaProperty>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -167,6 +168,24 @@ QStringList pathPoints(const QByteArray& level)
     return paths;
 }
 
+// The value cell of the property panel's row named label, or an invalid index.
+QModelIndex panelValue(KFLevelEditor& window, const QString& label)
+{
+    QAbstractItemModel* properties = window.form().propertyEditor->model();
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int row = 0; row < properties->rowCount(parent); ++row) {
+            const QModelIndex name = properties->index(row, 0, parent);
+            if (name.data().toString() == label)
+                return properties->index(row, 1, parent);
+            const QModelIndex below = find(name);
+            if (below.isValid())
+                return below;
+        }
+        return QModelIndex();
+    };
+    return find(QModelIndex());
+}
+
 QMimeData* urlData(const QStringList& paths)
 {
     auto* data = new QMimeData;
@@ -203,6 +222,8 @@ private slots:
     void pathEndingOnAJointKeepsItsPoints();
     void pathWritesOnlyItsOwnPoints_data();
     void pathWritesOnlyItsOwnPoints();
+    void spriteFollowsItsShapeWhileStopped_data();
+    void spriteFollowsItsShapeWhileStopped();
     void droppedLevels_data();
     void droppedLevels();
     void malformedLevelOpensEmptyAndUntitled();
@@ -703,6 +724,59 @@ void TestLevelCommands::pathWritesOnlyItsOwnPoints()
     QCOMPARE(countOf(window, PathSegmentItemType), segments);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(readAll(level), saved);
+}
+
+// A sprite tied to a shape goes wherever the stopped shape is moved, so the
+// level saves the sprite where its body is, and reopens as it was saved.
+void TestLevelCommands::spriteFollowsItsShapeWhileStopped_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("mouse drag") << "drag";
+    QTest::newRow("panel position") << "Position";
+    QTest::newRow("panel rotation") << "Rotation";
+    QTest::newRow("rescale") << "rescale";
+}
+
+void TestLevelCommands::spriteFollowsItsShapeWhileStopped()
+{
+    QFETCH(QString, move);
+    const QString level = m_dir->filePath(QStringLiteral("paired.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    CircleShapeItem* circle = addCircle(window, QPointF(0, 200));
+    GraphicItem* sprite = addSprite(window, QPointF(0, 200), testDataPath(QStringLiteral("sprites/ball.png")));
+    circle->syncWithSyncee(sprite);
+
+    if (move == QLatin1String("drag")) {
+        window.form().pointerAction->trigger();
+        dragOnCanvas(window, QPointF(0, 200), QPointF(60, 260));
+        QCOMPARE(circle->pos(), QPointF(60, 260));
+    } else if (move == QLatin1String("rescale")) {
+        typeIntoInputDialog(QStringLiteral("2"));
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+        QCOMPARE(circle->pos(), QPointF(0, 400));
+    } else {
+        circle->setSelected(true);
+        settlePanels();
+        const QModelIndex value = panelValue(window, move);
+        QVERIFY(value.isValid());
+        const QString text = move == QLatin1String("Position") ? QStringLiteral("60, 260") : QStringLiteral("30");
+        QVERIFY(window.form().propertyEditor->model()->setData(value, text));
+        settlePanels();
+    }
+    QCOMPARE(sprite->scenePos(), circle->scenePos());
+    QCOMPARE(sprite->rotation(), circle->rotation());
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(level);
+    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    window.openFile(level);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(level)), comparable(first));
+    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
 }
 
 void TestLevelCommands::droppedLevels_data()
