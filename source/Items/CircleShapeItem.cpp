@@ -111,6 +111,9 @@ void CircleShapeItem::adjustShape()
     // item is not that frame itself they have to be placed again.
     if (!standsForBody)
         adjustGluedChildren(this);
+    // A tied sprite follows a move made while stopped as it follows a tick.
+    if (syncPair())
+        syncPair()->sync();
 }
 
 void CircleShapeItem::setOldBody(cpBody* body)

@@ -75,6 +75,7 @@ AbstractEdge* LineItem::clone()
     c->setLine(line());
     c->setPen(pen());
     c->setWriteable(m_writeable);
+    c->setPath(m_path);
     if (QGraphicsItem* parent = parentItem())
         c->setParentItem(parent);
     else if (QGraphicsScene* s = scene())

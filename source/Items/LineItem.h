@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include "Items/AbstractLineItem.h"
@@ -35,8 +36,13 @@ public:
     // LineItemType when writeable, PathSegmentItemType otherwise.
     int type() const override;
     void setWriteable(bool writeable);
+    // The path whose segment this is (null for a free line, or once the path
+    // is gone): lines and other paths may share its nodes, and only the path
+    // named here saves it.
+    QObject* path() const { return m_path; }
+    void setPath(QObject* path) { m_path = path; }
 
-    // A new line with this one's position, line, pen and writeable flag, in the
+    // A new line with this one's position, line, pen, writeable flag and path, in the
     // same parent item or scene, without ends.
     AbstractEdge* clone() override;
 
@@ -54,6 +60,7 @@ protected:
 
 private:
     bool m_writeable;
+    QPointer<QObject> m_path;
     GroupMembership m_groupMembership;
 };
 

@@ -18,35 +18,23 @@
 
 namespace {
 
-bool isPathSegment(AbstractEdge* edge)
+// A segment of the path owner. A free line, a joint or another path may share
+// a node with the path, but its far end is no point of the path: walking on
+// would write it into the path.
+bool isSegmentOf(AbstractEdge* edge, const QObject* owner)
 {
-    const QGraphicsItem* item = dynamic_cast<QGraphicsItem*>(edge);
-    return item && item->type() == PathSegmentItemType;
+    const LineItem* segment = dynamic_cast<LineItem*>(edge);
+    return segment && segment->type() == PathSegmentItemType && segment->path() == owner;
 }
 
-// A joint or a physics segment may share a node with the path, but its far
-// end is no point of the path: walking on would write it into the path.
-bool isLineEdge(AbstractEdge* edge)
+// The first unvisited segment of owner by which a walk leaves node, or null.
+AbstractEdge* nextEdge(LineItemNode* node, const QSet<AbstractEdge*>& visited, const QObject* owner)
 {
-    const QGraphicsItem* item = dynamic_cast<QGraphicsItem*>(edge);
-    return item && (item->type() == PathSegmentItemType || item->type() == LineItemType);
-}
-
-// The edge by which a walk leaves node: an unvisited path segment when there
-// is one, so that a free line touching the path never cuts the chain short;
-// otherwise the first unvisited free line.
-AbstractEdge* nextEdge(LineItemNode* node, const QSet<AbstractEdge*>& visited)
-{
-    AbstractEdge* fallback = nullptr;
     for (AbstractEdge* edge : node->edges()) {
-        if (visited.contains(edge))
-            continue;
-        if (isPathSegment(edge))
+        if (!visited.contains(edge) && isSegmentOf(edge, owner))
             return edge;
-        if (!fallback && isLineEdge(edge))
-            fallback = edge;
     }
-    return fallback;
+    return nullptr;
 }
 
 bool isLive(LineItemNode* node)
@@ -132,7 +120,7 @@ AbstractEdge* PathItem::firstEdge(LineItemNode* start) const
     AbstractEdge* first = dynamic_cast<AbstractEdge*>(m_firstSegment.data());
     if (first && start->edges().contains(first))
         return first;
-    return nextEdge(start, QSet<AbstractEdge*>());
+    return nextEdge(start, QSet<AbstractEdge*>(), this);
 }
 
 void PathItem::rememberStart(LineItemNode* node)
@@ -197,7 +185,7 @@ LineItemNode* PathItem::walkChain(const std::function<void(LineItemNode*)>& visi
             return node;
         nodesSeen.insert(node);
         visitNode(node);
-        AbstractEdge* edge = node == start ? firstEdge(node) : nextEdge(node, edgesSeen);
+        AbstractEdge* edge = node == start ? firstEdge(node) : nextEdge(node, edgesSeen, this);
         if (!edge)
             return nullptr;
         edgesSeen.insert(edge);
@@ -282,6 +270,7 @@ void PathItem::read(IOTransformer& io)
         LineItem* segment = joined ? new LineItem(s, previousEnd.data(), previous, current)
                                    : new LineItem(s, previous, current, false);
         segment->setWriteable(false);
+        segment->setPath(this);
         segment->setZValue(zValue());
         if (!joined)
             segment->endA()->mergeWithTouchingNode();

@@ -120,17 +120,19 @@ void PolyShapeItem::adjustShape()
     if (ShapeDragDropBehavior::standsForBody(this, shape, space())) {
         moveBodyToItem(body, this);
         adjustVerts();
-        return;
+    } else {
+        QList<QPointF> clockwise;
+        for (ItemNode* node : nodes)
+            clockwise.append(ShapeDragDropBehavior::mapToBodyFrame(this, shape, space(), node->pos()));
+        setShapeVerts(clockwise);
+        cpSpaceReindexShapesForBody(space(), body);
+
+        // Shapes glued onto this one share its body frame: place them again too.
+        adjustGluedChildren(this);
     }
-
-    QList<QPointF> clockwise;
-    for (ItemNode* node : nodes)
-        clockwise.append(ShapeDragDropBehavior::mapToBodyFrame(this, shape, space(), node->pos()));
-    setShapeVerts(clockwise);
-    cpSpaceReindexShapesForBody(space(), body);
-
-    // Shapes glued onto this one share its body frame: place them again too.
-    adjustGluedChildren(this);
+    // A tied sprite follows a move made while stopped as it follows a tick.
+    if (syncPair())
+        syncPair()->sync();
 }
 
 void PolyShapeItem::setOldBody(cpBody* body)

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QGraphicsItem>
+#include <QMetaObject>
 #include <QPointF>
 #include <QVariant>
 
@@ -32,17 +33,22 @@ public:
     void dropped(QGraphicsItem* item) override { m_behavior->handleDrop(item, this); }
 
     QPointF position() const { return this->pos(); }
-    // Moves or turns the drawing only; the body follows at the next adjustShape.
+    // Moves or turns the drawing; the body, and a sprite tied to the shape,
+    // follow once control is back in the event loop.
     void setPosition(const QPointF& position)
     {
-        if (isSanePoint(cpv(position.x(), position.y())))
-            this->setPos(position);
+        if (!isSanePoint(cpv(position.x(), position.y())))
+            return;
+        this->setPos(position);
+        placeBodyLater();
     }
     float itemRotation() const { return float(this->rotation()); }
     void setItemRotation(float degrees)
     {
-        if (isSaneMagnitude(radiansFromDegrees(degrees)))
-            this->QGraphicsItem::setRotation(degrees);
+        if (!isSaneMagnitude(radiansFromDegrees(degrees)))
+            return;
+        this->QGraphicsItem::setRotation(degrees);
+        placeBodyLater();
     }
 
 protected:
@@ -114,6 +120,25 @@ protected:
 
     ShapeItem* m_shapeItem;
     ShapeDragDropBehavior* m_behavior;
+
+private:
+    // The panel sets a point one half at a time: the body is placed once for
+    // both. A call still queued when the item goes is dropped with its QObject.
+    void placeBodyLater()
+    {
+        if (m_bodyPlacementQueued)
+            return;
+        m_bodyPlacementQueued = true;
+        QMetaObject::invokeMethod(
+            m_shapeItem,
+            [this] {
+                m_bodyPlacementQueued = false;
+                m_shapeItem->adjustShape();
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool m_bodyPlacementQueued = false;
 };
 
 #endif // SHAPEGRAPHICSITEM_H

@@ -462,6 +462,4 @@ void ShapeItem::followSyncee(const QGraphicsItem* syncee)
     self->setPos(place);
     self->setRotation(angle);
     adjustShape();
-    if (syncPair())
-        syncPair()->sync();
 }

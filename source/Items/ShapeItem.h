@@ -64,7 +64,8 @@ public:
 
     // Engine to item.
     virtual void adjust() = 0;
-    // Item to engine; ends by reindexing the shapes of the body.
+    // Item to engine; ends by reindexing the shapes of the body. A circle or a
+    // polygon then carries its tied sprite along, as adjust() does.
     virtual void adjustShape() = 0;
     // A shape item never follows its partner.
     void sync(AbstractSyncItem* other) override;

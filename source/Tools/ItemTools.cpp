@@ -213,6 +213,7 @@ bool PathItemTool::mousePressEvent(QMouseEvent* event)
     scene->addItem(handle);
     // The path saves its segments itself, so they are not written as lines.
     LineItem* segment = addLine(scene, p, p, false);
+    segment->setPath(handle);
     m_line = segment;
     handle->setStartingNode(addNode(scene, nullptr, segment, p));
     m_node = addNode(scene, segment, nullptr, p);
@@ -237,6 +238,7 @@ bool PathItemTool::keyPressEvent(QKeyEvent* event)
         return true;
     const QPointF p = m_node->pos();
     LineItem* segment = addLine(scene, p, p + QPointF(5, 5), false);
+    segment->setPath(m_line->path());
     // The held end joins the two segments: it becomes the new segment's end A.
     m_node->addEdge(segment);
     segment->replaceNode(nullptr, m_node);

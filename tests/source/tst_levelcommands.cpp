@@ -48,6 +48,7 @@
 #include <QMetaProperty>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -147,6 +148,44 @@ QByteArray csvLabel(const QString& label)
     return label.contains(QLatin1Char(',')) ? '"' + label.toUtf8() + '"' : label.toUtf8();
 }
 
+// The points of each path of a saved level, in file order: "x y" pairs joined by ";".
+QStringList pathPoints(const QByteArray& level)
+{
+    static const QRegularExpression path(QStringLiteral("<path\\b[^>]*>(.*?)</path>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression point(QStringLiteral("<pt x=\"([^\"]*)\" y=\"([^\"]*)\""));
+    QStringList paths;
+    auto it = path.globalMatch(QString::fromUtf8(level));
+    while (it.hasNext()) {
+        QStringList points;
+        auto pt = point.globalMatch(it.next().captured(1));
+        while (pt.hasNext()) {
+            const auto m = pt.next();
+            points << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        paths << points.join(QLatin1Char(';'));
+    }
+    return paths;
+}
+
+// The value cell of the property panel's row named label, or an invalid index.
+QModelIndex panelValue(KFLevelEditor& window, const QString& label)
+{
+    QAbstractItemModel* properties = window.form().propertyEditor->model();
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int row = 0; row < properties->rowCount(parent); ++row) {
+            const QModelIndex name = properties->index(row, 0, parent);
+            if (name.data().toString() == label)
+                return properties->index(row, 1, parent);
+            const QModelIndex below = find(name);
+            if (below.isValid())
+                return below;
+        }
+        return QModelIndex();
+    };
+    return find(QModelIndex());
+}
+
 QMimeData* urlData(const QStringList& paths)
 {
     auto* data = new QMimeData;
@@ -181,6 +220,10 @@ private slots:
     void eachCommandClearsOnce();
     void reloadDiscardsEdits();
     void pathEndingOnAJointKeepsItsPoints();
+    void pathWritesOnlyItsOwnPoints_data();
+    void pathWritesOnlyItsOwnPoints();
+    void spriteFollowsItsShapeWhileStopped_data();
+    void spriteFollowsItsShapeWhileStopped();
     void droppedLevels_data();
     void droppedLevels();
     void malformedLevelOpensEmptyAndUntitled();
@@ -631,6 +674,109 @@ void TestLevelCommands::pathEndingOnAJointKeepsItsPoints()
     QCOMPARE(countOf(window, PinJointItemType), 1);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(level)), comparable(saved));
+}
+
+// A path saves the points of its own segments only, whatever lines or other
+// paths share its nodes, and reopens with as many segments.
+void TestLevelCommands::pathWritesOnlyItsOwnPoints_data()
+{
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a line over the whole path")
+        << "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"0\"/><pt x=\"5\" y=\"5\"/></path>"
+           "<line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" width=\"1\"/>"
+        << QStringList{"0 0;5 5"};
+    QTest::newRow("a line going on from the end")
+        << "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"0\"/><pt x=\"5\" y=\"5\"/></path>"
+           "<line x1=\"5\" y1=\"5\" x2=\"20\" y2=\"0\" width=\"1\"/>"
+        << QStringList{"0 0;5 5"};
+    QTest::newRow("another path going on from the end")
+        << "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"0\"/><pt x=\"5\" y=\"5\"/></path>"
+           "<path x=\"5\" y=\"5\"><pt x=\"5\" y=\"5\"/><pt x=\"20\" y=\"0\"/></path>"
+        << QStringList{"0 0;5 5", "5 5;20 0"};
+    QTest::newRow("another path leaving a middle point")
+        << "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"0\"/><pt x=\"5\" y=\"5\"/><pt x=\"10\" y=\"0\"/></path>"
+           "<path x=\"5\" y=\"5\"><pt x=\"5\" y=\"5\"/><pt x=\"5\" y=\"20\"/></path>"
+        << QStringList{"0 0;5 5;10 0", "5 5;5 20"};
+    QTest::newRow("a closed path touched by a line")
+        << "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"0\"/><pt x=\"10\" y=\"0\"/><pt x=\"10\" y=\"10\"/>"
+           "<pt x=\"0\" y=\"0\"/></path><line x1=\"10\" y1=\"0\" x2=\"30\" y2=\"0\" width=\"1\"/>"
+        << QStringList{"0 0;10 0;10 10;0 0"};
+}
+
+void TestLevelCommands::pathWritesOnlyItsOwnPoints()
+{
+    QFETCH(QString, items);
+    QFETCH(QStringList, expected);
+    const QString level = m_dir->filePath(QStringLiteral("paths.kfml"));
+    writeText(level, (QStringLiteral("<view>") + items + QStringLiteral("</view>")).toUtf8());
+    KFLevelEditor window;
+    window.openFile(level);
+    int segments = 0;
+    for (const QString& path : expected)
+        segments += int(path.count(QLatin1Char(';')));
+    QCOMPARE(countOf(window, PathSegmentItemType), segments);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray saved = readAll(level);
+    QCOMPARE(pathPoints(saved), expected);
+    window.openFile(level);
+    QCOMPARE(countOf(window, PathSegmentItemType), segments);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(readAll(level), saved);
+}
+
+// A sprite tied to a shape goes wherever the stopped shape is moved, so the
+// level saves the sprite where its body is, and reopens as it was saved.
+void TestLevelCommands::spriteFollowsItsShapeWhileStopped_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("mouse drag") << "drag";
+    QTest::newRow("panel position") << "Position";
+    QTest::newRow("panel rotation") << "Rotation";
+    QTest::newRow("rescale") << "rescale";
+}
+
+void TestLevelCommands::spriteFollowsItsShapeWhileStopped()
+{
+    QFETCH(QString, move);
+    const QString level = m_dir->filePath(QStringLiteral("paired.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    CircleShapeItem* circle = addCircle(window, QPointF(0, 200));
+    GraphicItem* sprite = addSprite(window, QPointF(0, 200), testDataPath(QStringLiteral("sprites/ball.png")));
+    circle->syncWithSyncee(sprite);
+
+    if (move == QLatin1String("drag")) {
+        window.form().pointerAction->trigger();
+        dragOnCanvas(window, QPointF(0, 200), QPointF(60, 260));
+        QCOMPARE(circle->pos(), QPointF(60, 260));
+    } else if (move == QLatin1String("rescale")) {
+        typeIntoInputDialog(QStringLiteral("2"));
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+        QCOMPARE(circle->pos(), QPointF(0, 400));
+    } else {
+        circle->setSelected(true);
+        settlePanels();
+        const QModelIndex value = panelValue(window, move);
+        QVERIFY(value.isValid());
+        const QString text = move == QLatin1String("Position") ? QStringLiteral("60, 260") : QStringLiteral("30");
+        QVERIFY(window.form().propertyEditor->model()->setData(value, text));
+        settlePanels();
+    }
+    QCOMPARE(sprite->scenePos(), circle->scenePos());
+    QCOMPARE(sprite->rotation(), circle->rotation());
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(level);
+    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    window.openFile(level);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(level)), comparable(first));
+    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
 }
 
 void TestLevelCommands::droppedLevels_data()
