@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QUndoStack>
 
@@ -13,12 +12,14 @@
 
 #include "CCActionManager.h"
 #include "IO/iotransformer.h"
+#include "IO/textcodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ShapeItem.h"
 #include "PhysicsReaderHelper.h"
 #include "Settings.h"
 #include "Views/EditorView.h"
+#include "atomicsave.h"
 #include "cpCompat.h"
 #include "cpSpaceSerializer.h"
 
@@ -246,12 +247,8 @@ void LevelFileController::exportColorMapping()
             columns.insert(it.key());
     }
 
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
-        return;
-    }
-    QTextStream out(&file);
+    QString csv;
+    QTextStream out(&csv);
     out << "id";
     for (const QString& column : columns)
         out << ',' << csvField(column);
@@ -264,6 +261,9 @@ void LevelFileController::exportColorMapping()
         out << '\n';
     }
     out.flush();
+    // By the road every save takes, so that only a file is ever replaced.
+    AtomicSave file;
+    file.add(QFile::encodeName(name).toStdString(), encodeText(csv));
     if (!file.commit())
-        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
+        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), decodeText(file.errorString())));
 }

@@ -198,6 +198,8 @@ private slots:
     void rescale();
     void colorMappingExport_data();
     void colorMappingExport();
+    void colorMappingExportReplacesOnlyFiles_data();
+    void colorMappingExportReplacesOnlyFiles();
     void unboundJointsAreNotSaved_data();
     void unboundJointsAreNotSaved();
     void markedFilesStillOpen();
@@ -400,6 +402,65 @@ void TestLevelCommands::failedSaveSaysSoAndKeepsTheFile()
     QVERIFY(!QFileInfo::exists(level + QStringLiteral(".phyxml")));
 }
 
+namespace {
+
+// Makes name in folder a FIFO, socket or device node, or (linked) a relative
+// link, as ln -s makes them, to one called "node"; a "looping" link leads to
+// itself and a "dangling" one to "node", never made, and a "file" link to a
+// regular file. False when such a node may not be made here: most containers
+// refuse a device, and a long folder name a socket.
+bool makeOddName(const QString& folder, const QString& name, const QString& special, bool linked)
+{
+    const QDir dir(folder);
+    const bool looping = special == QLatin1String("looping");
+    const QByteArray node = QFile::encodeName(dir.filePath(looping ? name : linked ? QStringLiteral("node") : name));
+    if (special == QLatin1String("fifo")) {
+        if (mkfifo(node.constData(), 0600) != 0)
+            return false;
+    } else if (special == QLatin1String("socket")) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(node.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, node.constData(), size_t(node.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        close(fd);
+        if (bound != 0)
+            return false;
+    } else if (special == QLatin1String("device")) {
+        // The null device's numbers.
+        if (mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            return false;
+    } else if (special == QLatin1String("file")) {
+        QFile file(QFile::decodeName(node));
+        if (!file.open(QIODevice::WriteOnly) || file.write("kept\n") != 5)
+            return false;
+    }
+    return !linked || symlink(looping ? name.toUtf8().constData() : "node", QFile::encodeName(dir.filePath(name)).constData()) == 0;
+}
+
+// Whether what makeOddName made is still there as it was made.
+bool oddNameKept(const QString& folder, const QString& name, const QString& special, bool linked)
+{
+    const QDir dir(folder);
+    const bool looping = special == QLatin1String("looping");
+    const QByteArray node = QFile::encodeName(dir.filePath(looping ? name : linked ? QStringLiteral("node") : name));
+    struct stat st;
+    const bool there = lstat(node.constData(), &st) == 0;
+    const bool kind = special == QLatin1String("dangling") ? !there
+        : !there                                           ? false
+        : special == QLatin1String("fifo")                 ? S_ISFIFO(st.st_mode)
+        : special == QLatin1String("socket")               ? S_ISSOCK(st.st_mode)
+        : looping                                          ? S_ISLNK(st.st_mode)
+                                                           : S_ISCHR(st.st_mode);
+    return kind && QFileInfo(dir.filePath(name)).isSymLink() == linked;
+}
+
+} // namespace
+
 void TestLevelCommands::saveAsReplacesOnlyFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -429,30 +490,11 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QFETCH(QString, special);
     QFETCH(bool, linked);
 
-    const bool looping = special == QLatin1String("looping");
-    const QString node = m_dir->filePath(looping ? name : linked ? QStringLiteral("node") : name);
-    const QByteArray nodeName = QFile::encodeName(node);
-    if (special == QLatin1String("fifo")) {
-        QCOMPARE(mkfifo(nodeName.constData(), 0600), 0);
-    } else if (special == QLatin1String("socket")) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(nodeName.size()) >= sizeof(address.sun_path))
-            QSKIP("the test folder's name is too long for a socket");
-        std::memcpy(address.sun_path, nodeName.constData(), size_t(nodeName.size()));
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        close(fd);
-        QCOMPARE(bound, 0);
-    } else if (special == QLatin1String("device")) {
-        // The null device's numbers; most containers refuse making one.
-        if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-            QSKIP("no device node may be made here");
+    if (!makeOddName(m_dir->path(), name, special, linked)) {
+        if (special == QLatin1String("device") || special == QLatin1String("socket"))
+            QSKIP("no such node may be made here");
+        QFAIL("the node could not be made");
     }
-    // Relative, as ln -s makes them; a dangling link leads to "node", never made.
-    if (linked)
-        QCOMPARE(symlink(qPrintable(QFileInfo(node).fileName()), QFile::encodeName(m_dir->filePath(name)).constData()), 0);
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     KFLevelEditor window;
@@ -468,17 +510,7 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     // The file is named once; the refused name is not kept for the next Save.
     QCOMPARE(window.statusBar()->currentMessage().count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
     QVERIFY(window.currentFileName().isEmpty());
-    struct stat st;
-    if (special == QLatin1String("dangling")) {
-        QCOMPARE(lstat(nodeName.constData(), &st), -1);
-    } else {
-        QCOMPARE(lstat(nodeName.constData(), &st), 0);
-        QVERIFY(special == QLatin1String("fifo")     ? S_ISFIFO(st.st_mode)
-                    : special == QLatin1String("socket") ? S_ISSOCK(st.st_mode)
-                    : looping                            ? S_ISLNK(st.st_mode)
-                                                         : S_ISCHR(st.st_mode));
-    }
-    QCOMPARE(QFileInfo(m_dir->filePath(name)).isSymLink(), linked);
+    QVERIFY(oddNameKept(m_dir->path(), name, special, linked));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
 }
 
@@ -1151,6 +1183,58 @@ void TestLevelCommands::colorMappingExport()
     QCOMPARE(readAll(csv), want);
 }
 
+
+void TestLevelCommands::colorMappingExportReplacesOnlyFiles_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("a FIFO") << "fifo" << false;
+    QTest::newRow("a link to a FIFO") << "fifo" << true;
+    QTest::newRow("a device") << "device" << false;
+    QTest::newRow("a link to a device") << "device" << true;
+    QTest::newRow("a socket") << "socket" << false;
+    QTest::newRow("a link to a socket") << "socket" << true;
+    QTest::newRow("a link to nothing") << "dangling" << true;
+    QTest::newRow("a link to itself") << "looping" << true;
+    QTest::newRow("a link to a file") << "file" << true;
+}
+
+// The export is written as a save is: only a file, or what a link to one
+// names, is replaced; anything else is refused and nothing is written.
+void TestLevelCommands::colorMappingExportReplacesOnlyFiles()
+{
+    QFETCH(QString, special);
+    QFETCH(bool, linked);
+    const QString name = QStringLiteral("colors.csv");
+    if (!makeOddName(m_dir->path(), name, special, linked)) {
+        if (special == QLatin1String("device") || special == QLatin1String("socket"))
+            QSKIP("no such node may be made here");
+        QFAIL("the node could not be made");
+    }
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    KFLevelEditor window;
+    auto* marker = new ColorMarkerItem;
+    window.form().editorView->editorScene()->addItem(marker);
+    window.statusBar()->clearMessage();
+    chooseFile(m_dir->filePath(name));
+    // The file dialog asks before replacing a name that is taken.
+    QPointer<QTimer> question = answerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    window.form().exportColorMappingAction->trigger();
+    delete question;
+
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    if (special == QLatin1String("file")) {
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+        QVERIFY(QFileInfo(m_dir->filePath(name)).isSymLink());
+        QCOMPARE(readAll(m_dir->filePath(QStringLiteral("node"))), QByteArray("id\n") + marker->identifier().toUtf8() + '\n');
+        return;
+    }
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(
+                 QStringLiteral("Could not write %1: ").arg(QDir::toNativeSeparators(m_dir->filePath(name)))),
+             qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY(oddNameKept(m_dir->path(), name, special, linked));
+}
 
 // A value set on an item is one a save writes and the next open reads back:
 // what is no number is refused, what is past a bound is held at it, and what
