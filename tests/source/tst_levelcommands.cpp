@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "Actions/ActionModel.h"
@@ -190,6 +191,10 @@ private slots:
     void unreadableSheetSaysWhy_data();
     void unreadableSheetSaysWhy();
     void textsAndNamesReopenAsSaved();
+    void attributeValuesKeepEveryCharacter_data();
+    void attributeValuesKeepEveryCharacter();
+    void rawWhitespaceInAttributesReadsAsASpace_data();
+    void rawWhitespaceInAttributesReadsAsASpace();
     void unreadablePhysicsFileIsNotReplaced_data();
     void unreadablePhysicsFileIsNotReplaced();
     void missingImageOpens();
@@ -962,6 +967,124 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     QCOMPARE(static_cast<GraphicItem*>(sprites.first())->name(), QStringLiteral("ab"));
 }
 
+void TestLevelCommands::attributeValuesKeepEveryCharacter_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("value");
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    QTest::newRow("tab in a marker id") << "marker id" << a + QLatin1Char('\t') + b;
+    QTest::newRow("line feed in a marker id") << "marker id" << a + QLatin1Char('\n') + b;
+    QTest::newRow("carriage return in a marker id") << "marker id" << a + QLatin1Char('\r') + b;
+    QTest::newRow("CR LF in a marker id") << "marker id" << a + QStringLiteral("\r\n") + b;
+    QTest::newRow("no-break space in a marker id") << "marker id" << a + QChar(QChar::Nbsp) + b;
+    QTest::newRow("line separator in a marker id") << "marker id" << a + QChar(QChar::LineSeparator) + b;
+    QTest::newRow("paragraph separator in a marker id") << "marker id" << a + QChar(QChar::ParagraphSeparator) + b;
+    QTest::newRow("leading U+FEFF in a marker id") << "marker id" << QChar(0xfeff) + a;
+    QTest::newRow("tab in a sprite name") << "sprite name" << a + QLatin1Char('\t') + b;
+    QTest::newRow("leading U+FEFF in a sprite name") << "sprite name" << QChar(0xfeff) + a;
+    QTest::newRow("line feed in a sprite group") << "sprite group" << a + QLatin1Char('\n') + b;
+    QTest::newRow("carriage return in a sprite group") << "sprite group" << a + QLatin1Char('\r') + b;
+    QTest::newRow("tab in a text") << "text" << a + QLatin1Char('\t') + b;
+    QTest::newRow("leading U+FEFF in a text") << "text" << QChar(0xfeff) + a;
+}
+
+// A value is saved so that any XML reader, a game's as the editor's, reads
+// every character of it back, and the colour export writes the id as it is.
+void TestLevelCommands::attributeValuesKeepEveryCharacter()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, value);
+    const QString level = m_dir->filePath(QStringLiteral("values.kfml"));
+    const QString ball = m_dir->filePath(QStringLiteral("ball.png"));
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), ball));
+    const bool marker = where == QLatin1String("marker id");
+    const QString element = marker ? QStringLiteral("colorMarker") : where == QLatin1String("text") ? QStringLiteral("text") : QStringLiteral("item");
+    const QString attribute = where.section(QLatin1Char(' '), -1);
+    const QString csv = m_dir->filePath(QStringLiteral("colors.csv"));
+    {
+        KFLevelEditor window;
+        writeText(level, QByteArray());
+        window.openFile(level);
+        QGraphicsScene* scene = window.form().editorView->editorScene();
+        if (marker) {
+            auto* item = new ColorMarkerItem;
+            scene->addItem(item);
+            item->setIdentifier(value);
+        } else if (where == QLatin1String("text")) {
+            auto* text = new TextItem;
+            text->setPlainText(value);
+            scene->addItem(text);
+        } else {
+            GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
+            QVERIFY(sprite->setProperty(attribute.toLatin1().constData(), value));
+        }
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        chooseFile(csv);
+        window.form().exportColorMappingAction->trigger();
+    }
+
+    QFile file(level);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString read;
+    bool found = false;
+    while (!found && !xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == element) {
+            read = xml.attributes().value(attribute).toString();
+            found = true;
+        }
+    }
+    QVERIFY2(found && !xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(read, value);
+    if (marker) {
+        const QByteArray id = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+            ? '"' + value.toUtf8() + '"' : value.toUtf8();
+        QCOMPARE(readAll(csv), "id\n" + id + '\n');
+    }
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QString reopened;
+    for (QGraphicsItem* item : window.form().editorView->editorScene()->items()) {
+        if (marker && item->type() == ColorMarkerItemType)
+            reopened = static_cast<ColorMarkerItem*>(item)->identifier();
+        else if (item->type() == TextItemType && where == QLatin1String("text"))
+            reopened = static_cast<TextItem*>(item)->toPlainText();
+        else if (item->type() == GraphicItemType)
+            reopened = static_cast<GraphicItem*>(item)->property(attribute.toLatin1().constData()).toString();
+    }
+    QCOMPARE(reopened, value);
+}
+
+void TestLevelCommands::rawWhitespaceInAttributesReadsAsASpace_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("raw tab") << QByteArray("a\tb") << QStringLiteral("a b");
+    QTest::newRow("raw line feed") << QByteArray("a\nb") << QStringLiteral("a b");
+    QTest::newRow("raw carriage return") << QByteArray("a\rb") << QStringLiteral("a b");
+    QTest::newRow("raw CR LF, one line end") << QByteArray("a\r\nb") << QStringLiteral("a b");
+    QTest::newRow("tab by reference") << QByteArray("a&#9;b") << QStringLiteral("a\tb");
+    QTest::newRow("CR LF by reference") << QByteArray("a&#13;&#10;b") << QStringLiteral("a\r\nb");
+}
+
+// What a level file holds is read as any XML reader reads it, so the window
+// shows what a game shows.
+void TestLevelCommands::rawWhitespaceInAttributesReadsAsASpace()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QString, expected);
+    const QString level = m_dir->filePath(QStringLiteral("raw.kfml"));
+    writeText(level, "<view>\r\n\t<colorMarker x=\"1\" y=\"2\" id=\"" + id + "\"/>\r\n</view>\r\n");
+    KFLevelEditor window;
+    window.openFile(level);
+    const QList<ColorMarkerItem*> markers = window.form().editorView->colorMarkers();
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first()->identifier(), expected);
+    QCOMPARE(markers.first()->pos(), QPointF(1, 2));
+}
+
 // A physics file that is there but cannot be read leaves the level's own items
 // open but the level untitled, so that a Save cannot replace the file with one
 // that lacks its shapes. Without a physics file (or an empty one) nothing is lost.
@@ -1160,11 +1283,8 @@ void TestLevelCommands::colorMappingExport()
         auto* marker = new ColorMarkerItem;
         canvas->editorScene()->addItem(marker);
         marker->setPos(i == 0 ? QPointF(2, 3) : QPointF(500, 500));
-        if (i == 0 && !label.isEmpty()) {
-            for (QGraphicsItem* child : marker->childItems())
-                if (auto* text = dynamic_cast<QGraphicsTextItem*>(child))
-                    text->setPlainText(label);
-        }
+        if (i == 0 && !label.isEmpty())
+            marker->setIdentifier(label);
         marker->mapColors();
         ids << marker->identifier();
     }
