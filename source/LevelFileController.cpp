@@ -16,6 +16,7 @@
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ShapeItem.h"
+#include "Items/TextItem.h"
 #include "PhysicsReaderHelper.h"
 #include "Settings.h"
 #include "Views/EditorView.h"
@@ -76,6 +77,17 @@ int stoppedBodies(EditorView* canvas)
             bodies.insert(body);
     }
     return int(bodies.size());
+}
+
+// The texts on the canvas that a reader of the level shows otherwise: a typed
+// backslash before an "n" is a line break in the file.
+int textsWithBackslashN(EditorView* canvas)
+{
+    int count = 0;
+    for (QGraphicsItem* item : canvas->scene()->items())
+        if (item->type() == TextItemType && static_cast<TextItem*>(item)->holdsBackslashN())
+            ++count;
+    return count;
 }
 
 } // namespace
@@ -190,6 +202,9 @@ bool LevelFileController::writeLevel()
     if (const int stopped = stoppedBodies(m_canvas))
         said << (stopped == 1 ? tr("1 body out of the simulation was saved into it")
                               : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
+    if (const int texts = textsWithBackslashN(m_canvas))
+        said << (texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
+                            : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
     if (!said.isEmpty())
         emit statusMessage(said.join(QStringLiteral("; ")));
     return true;

@@ -191,6 +191,8 @@ private slots:
     void unreadableSheetSaysWhy_data();
     void unreadableSheetSaysWhy();
     void textsAndNamesReopenAsSaved();
+    void backslashNIsSaidWhenSaving_data();
+    void backslashNIsSaidWhenSaving();
     void attributeValuesKeepEveryCharacter_data();
     void attributeValuesKeepEveryCharacter();
     void rawWhitespaceInAttributesReadsAsASpace_data();
@@ -941,12 +943,13 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         sprite->setName(withNul);
         window.statusBar()->clearMessage();
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("1 text holds \\n, which the level file stores as a line break"));
     }
-    // Backslashes are written as they are, but where one stands before an "n".
+    // Backslashes are written as they are, also where one stands before an "n".
     const QByteArray saved = readAll(level);
     QVERIFY2(saved.contains("text=\"C:\\temp\\\"/>"), saved.constData());
-    QCOMPARE(saved.count("escaped=\"1\""), 1);
+    QCOMPARE(saved.count("escaped=\"1\""), 0);
     QVERIFY2(saved.contains("text=\"non\xc2\xa0" "breaking\\nline\""), saved.constData());
     KFLevelEditor window;
     window.openFile(level);
@@ -959,12 +962,69 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     }
     QCOMPARE(nonBreaking, 1);
     texts.sort();
-    QStringList expected{typed, QStringLiteral("ab"), folder, QStringLiteral("non breaking\nline")};
+    // Read as every reader of the format reads it: each \\n a line break.
+    QStringList expected{QString(typed).replace(QStringLiteral("\\n"), QStringLiteral("\n")), QStringLiteral("ab"), folder,
+                         QStringLiteral("non breaking\nline")};
     expected.sort();
     QCOMPARE(texts, expected);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
     QCOMPARE(sprites.size(), 1);
     QCOMPARE(static_cast<GraphicItem*>(sprites.first())->name(), QStringLiteral("ab"));
+}
+
+void TestLevelCommands::backslashNIsSaidWhenSaving_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("reopened");
+    const QString one = QStringLiteral("1 text holds \\n, which the level file stores as a line break");
+    QTest::newRow("windows path") << QStringList{QStringLiteral("C:\\new\\table")} << QByteArray("text=\"C:\\new\\table\"")
+                                  << one << QStringList{QStringLiteral("C:\new\\table")};
+    QTest::newRow("typed backslash n alone") << QStringList{QStringLiteral("\\n")} << QByteArray("text=\"\\n\"")
+                                             << one << QStringList{QStringLiteral("\n")};
+    QTest::newRow("two texts") << QStringList{QStringLiteral("a\\nb"), QStringLiteral("\\n"), QStringLiteral("plain")}
+                               << QByteArray("text=\"a\\nb\"")
+                               << QStringLiteral("2 texts hold \\n, which the level file stores as line breaks")
+                               << QStringList{QStringLiteral("\n"), QStringLiteral("a\nb"), QStringLiteral("plain")};
+    QTest::newRow("a line break") << QStringList{QStringLiteral("a\nb")} << QByteArray("text=\"a\\nb\"") << QString()
+                                  << QStringList{QStringLiteral("a\nb")};
+    QTest::newRow("backslash before a break") << QStringList{QStringLiteral("a\\\nb")} << QByteArray("text=\"a\\\\nb\"")
+                                              << QString() << QStringList{QStringLiteral("a\\\nb")};
+}
+
+// A text is written as the format says, and a typed backslash before an "n",
+// which every reader takes for a line break, is said so when saving.
+void TestLevelCommands::backslashNIsSaidWhenSaving()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, message);
+    QFETCH(QStringList, reopened);
+    const QString level = m_dir->filePath(QStringLiteral("texts.kfml"));
+    writeText(level, QByteArray());
+    {
+        KFLevelEditor window;
+        window.openFile(level);
+        for (const QString& text : typed) {
+            auto* item = new TextItem;
+            item->setPlainText(text);
+            window.form().editorView->editorScene()->addItem(item);
+        }
+        window.statusBar()->clearMessage();
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+    }
+    const QByteArray file = readAll(level);
+    QVERIFY2(file.contains(saved), file.constData());
+    QVERIFY(!file.contains("escaped"));
+    KFLevelEditor window;
+    window.openFile(level);
+    QStringList texts;
+    for (QGraphicsItem* item : itemsOfType(window, TextItemType))
+        texts << static_cast<TextItem*>(item)->toPlainText();
+    texts.sort();
+    QCOMPARE(texts, reopened);
 }
 
 void TestLevelCommands::attributeValuesKeepEveryCharacter_data()
