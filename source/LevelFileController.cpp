@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QUndoStack>
 
@@ -13,14 +12,17 @@
 
 #include "actions/CCActionManager.h"
 #include "IO/iotransformer.h"
+#include "IO/textcodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ShapeItem.h"
+#include "Items/TextItem.h"
 #include "PhysicsReaderHelper.h"
 #include "Settings.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/cpSpaceSerializer.h"
+#include "fileio/AtomicSave.h"
 
 namespace {
 
@@ -75,6 +77,17 @@ int stoppedBodies(EditorView* canvas)
             bodies.insert(body);
     }
     return int(bodies.size());
+}
+
+// The texts on the canvas that a reader of the level shows otherwise: a typed
+// backslash before an "n" is a line break in the file.
+int textsWithBackslashN(EditorView* canvas)
+{
+    int count = 0;
+    for (QGraphicsItem* item : canvas->scene()->items())
+        if (item->type() == TextItemType && static_cast<TextItem*>(item)->holdsBackslashN())
+            ++count;
+    return count;
 }
 
 } // namespace
@@ -189,6 +202,9 @@ bool LevelFileController::writeLevel()
     if (const int stopped = stoppedBodies(m_canvas))
         said << (stopped == 1 ? tr("1 body out of the simulation was saved into it")
                               : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
+    if (const int texts = textsWithBackslashN(m_canvas))
+        said << (texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
+                            : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
     if (!said.isEmpty())
         emit statusMessage(said.join(QStringLiteral("; ")));
     return true;
@@ -246,12 +262,8 @@ void LevelFileController::exportColorMapping()
             columns.insert(it.key());
     }
 
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
-        return;
-    }
-    QTextStream out(&file);
+    QString csv;
+    QTextStream out(&csv);
     out << "id";
     for (const QString& column : columns)
         out << ',' << csvField(column);
@@ -264,6 +276,9 @@ void LevelFileController::exportColorMapping()
         out << '\n';
     }
     out.flush();
+    // By the road every save takes, so that only a file is ever replaced.
+    AtomicSave file;
+    file.add(QFile::encodeName(name).toStdString(), encodeText(csv));
     if (!file.commit())
-        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
+        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), decodeText(file.errorString())));
 }

@@ -7,8 +7,6 @@
 
 #include "cpSpaceSerializer/cpSpaceSerializer.h"
 
-#include <rapidxml/rapidxml_print.hpp>
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -18,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 
 using rapidxml::xml_attribute;
 using rapidxml::xml_node;
@@ -57,6 +54,76 @@ bool addRootAttribute(std::string& text, const char* name, const std::string& va
         --close;
     text.insert(close, std::string(" ") + name + "=\"" + value + "\"");
     return true;
+}
+
+// Appends one attribute as rapidxml's printer would, but with a tab, line
+// feed or carriage return in the value as a character reference: a reader
+// that follows XML turns each raw one into a space, and a game would show
+// the value otherwise than the editor.
+void printAttribute(std::string& out, const xml_attribute<char>* attribute)
+{
+    const char* begin = attribute->value();
+    const char* end = begin + attribute->value_size();
+    const char quote = std::find(begin, end, '"') != end ? '\'' : '"';
+    out += ' ';
+    out.append(attribute->name(), attribute->name_size());
+    out += '=';
+    out += quote;
+    for (const char* c = begin; c != end; ++c) {
+        switch (*c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default:
+            if (*c == quote)
+                out += quote == '"' ? "&quot;" : "&apos;";
+            else
+                out += *c;
+        }
+    }
+    out += quote;
+}
+
+// Prints an element as rapidxml's printer does with indenting: one line per
+// element, a tab per level. The written document holds elements and their
+// attributes only.
+void printElement(std::string& out, const xml_node<char>* element, int depth)
+{
+    out.append(std::size_t(depth), '\t');
+    out += '<';
+    out.append(element->name(), element->name_size());
+    for (const xml_attribute<char>* a = element->first_attribute(); a; a = a->next_attribute())
+        printAttribute(out, a);
+    if (!element->first_node()) {
+        out += "/>\n";
+        return;
+    }
+    out += ">\n";
+    for (const xml_node<char>* child = element->first_node(); child; child = child->next_sibling())
+        printElement(out, child, depth + 1);
+    out.append(std::size_t(depth), '\t');
+    out += "</";
+    out.append(element->name(), element->name_size());
+    out += ">\n";
+}
+
+// What a reader that follows XML does to the document before it reads a value:
+// a line end (CR LF, or a CR alone) becomes LF, and a raw tab, LF or CR in an
+// attribute becomes a space. Outside attributes the editor reads no
+// whitespace, so every one is made a space.
+void normalizeWhitespace(std::string& text)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        text[kept++] = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    }
+    text.resize(kept);
 }
 
 } // namespace
@@ -235,7 +302,10 @@ bool IOTransformer::save(cpSpace* space)
             while (xml_attribute<char>* mark = root->first_attribute(kSaveMarkAttribute))
                 root->remove_attribute(mark);
         }
-        rapidxml::print(std::back_inserter(text), m_document, 0);
+        for (const xml_node<char>* root = m_document.first_node(); root; root = root->next_sibling())
+            printElement(text, root, 0);
+        // The document ends a line of its own, as every saved level has.
+        text += '\n';
         m_printedSize = text.size() + text.size() / 8;
         if (m_serializer && space) {
             const std::string mark = saveMark(text);
@@ -286,6 +356,7 @@ bool IOTransformer::load(cpSpace* space)
     if (!read.ok())
         m_errorString = decodeText(read.error);
     m_levelMissing = read.status == FileRead::Missing;
+    normalizeWhitespace(*buffer);
     buffer->push_back('\0');
     // The parsed document points into the buffer, so it lives as long as we do.
     m_buffer = std::move(buffer);

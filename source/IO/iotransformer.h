@@ -95,7 +95,9 @@ public:
     // Why the last save failed, without the level file's name; empty after a
     // successful one.
     const QString& errorString() const { return m_errorString; }
-    // Parses the level file, then loads the physics file into the space.
+    // Parses the level file, then loads the physics file into the space. A
+    // raw tab or line end in an attribute value is read as a space, as XML
+    // says; a save writes each such character as a reference.
     // False, with an empty document and errorString() saying why, when the
     // level file is missing or cannot be read (not a regular file, too large,
     // no permission); the physics file is loaded all the same. A NUL byte or

@@ -11,7 +11,9 @@ QString decodeText(const char* data, qsizetype size)
         return QString();
     if (size < 0)
         size = qsizetype(std::strlen(data));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading U+FEFF is part of a value (an attribute may begin with one),
+    // not a byte order mark: documents are decoded by their parsers, not here.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(data, size));
     if (utf8.hasError())
         return QString::fromLatin1(data, size);

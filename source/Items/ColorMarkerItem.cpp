@@ -29,11 +29,12 @@ ColorMarkerItem::ColorMarkerItem()
              | QGraphicsItem::ItemIsFocusable);
     setZValue(ColorMarkerZ);
 
-    m_label = new QGraphicsTextItem(QString::number(counter++), this);
+    m_label = new QGraphicsTextItem(this);
     m_label->setPos(1, -1);
     // Upright on the y-up canvas.
     m_label->setTransform(QTransform::fromScale(1, -1));
     m_label->setDefaultTextColor(Qt::white);
+    setIdentifier(QString::number(counter++));
 }
 
 ColorMarkerItem::~ColorMarkerItem()
@@ -51,9 +52,13 @@ std::string ColorMarkerItem::key()
     return key_str();
 }
 
-QString ColorMarkerItem::identifier() const
+void ColorMarkerItem::setIdentifier(const QString& identifier)
 {
-    return m_label->toPlainText();
+    // Held as a save writes it.
+    m_identifier = writableText(identifier);
+    // The label is part of the bounding rectangle.
+    prepareGeometryChange();
+    m_label->setPlainText(m_identifier);
 }
 
 QRectF ColorMarkerItem::boundingRect() const
@@ -144,7 +149,5 @@ void ColorMarkerItem::read(IOTransformer& io)
     m_name = decodeText(io.readAttribute("name"));
     if (!group.isEmpty())
         setGroupId(group);
-    // The label is part of the bounding rectangle.
-    prepareGeometryChange();
-    m_label->setPlainText(decodeText(io.readAttribute("id")));
+    setIdentifier(decodeText(io.readAttribute("id")));
 }

@@ -31,8 +31,10 @@ public:
     static std::string key_str() { return "colorMarker"; }
 
     int type() const override;
-    // The label's text.
-    QString identifier() const;
+    // The id the label shows, kept apart from it: the label's document would
+    // turn a non-breaking space or a line separator into another character.
+    QString identifier() const { return m_identifier; }
+    void setIdentifier(const QString& identifier);
 
     // Samples the pixel under the dot's centre of every sprite that the dot or
     // its label touches; a sprite whose image does not hold that point is left out.
@@ -58,6 +60,7 @@ protected:
 
 private:
     QHash<QString, QRgb> m_samples;
+    QString m_identifier;
     QGraphicsTextItem* m_label;
     GroupMembership m_groupMembership;
 };

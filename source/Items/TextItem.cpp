@@ -11,30 +11,17 @@
 namespace {
 
 // A line break is stored as \n and every other character as it is, which is
-// what other readers of the format expect. Only a typed backslash followed by
-// "n" cannot be told from a line break that way: a text holding one also has
-// every backslash doubled and says so in the "escaped" attribute, so that it
-// comes back as it was. Files without the attribute read every \n as a break.
-bool needsEscaping(const QString& text)
+// how every reader of the format takes it; a typed backslash before an "n"
+// is therefore read as a line break, and a save says so.
+QString encodedText(const QString& text)
 {
-    return text.contains(QLatin1String("\\n"));
-}
-
-QString encodedText(const QString& text, bool escaping)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (escaping && c == QLatin1Char('\\'))
-            out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\n");
-        else
-            out += c;
-    }
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return out;
 }
 
+// Files that once marked a text "escaped" doubled its backslashes; they still
+// read as they were written.
 QString unescapedText(const QString& text)
 {
     QString out;
@@ -140,11 +127,12 @@ void TextItem::write(IOTransformer& io)
     const QString angle = textFromNumber(rotation());
     if (angle != textFromNumber(0))
         io.writeAttribute("angle", encodeText(angle));
-    const QString text = storedText(document());
-    const bool escaping = needsEscaping(text);
-    io.writeAttribute("text", encodeText(encodedText(text, escaping)));
-    if (escaping)
-        io.writeAttribute("escaped", "1");
+    io.writeAttribute("text", encodeText(encodedText(storedText(document()))));
+}
+
+bool TextItem::holdsBackslashN() const
+{
+    return storedText(document()).contains(QLatin1String("\\n"));
 }
 
 void TextItem::read(IOTransformer& io)

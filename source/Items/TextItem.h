@@ -25,6 +25,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     int type() const override;
 
+    // Whether the text holds a typed backslash followed by "n": the format
+    // knows no escape for it, and a reader takes it for a line break.
+    bool holdsBackslashN() const;
+
     void read(IOTransformer& io) override;
     void write(IOTransformer& io) override;
     std::string key() override;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "Actions/ActionModel.h"
@@ -233,6 +234,12 @@ private slots:
     void unreadableSheetSaysWhy_data();
     void unreadableSheetSaysWhy();
     void textsAndNamesReopenAsSaved();
+    void backslashNIsSaidWhenSaving_data();
+    void backslashNIsSaidWhenSaving();
+    void attributeValuesKeepEveryCharacter_data();
+    void attributeValuesKeepEveryCharacter();
+    void rawWhitespaceInAttributesReadsAsASpace_data();
+    void rawWhitespaceInAttributesReadsAsASpace();
     void unreadablePhysicsFileIsNotReplaced_data();
     void unreadablePhysicsFileIsNotReplaced();
     void missingImageOpens();
@@ -241,6 +248,8 @@ private slots:
     void rescale();
     void colorMappingExport_data();
     void colorMappingExport();
+    void colorMappingExportReplacesOnlyFiles_data();
+    void colorMappingExportReplacesOnlyFiles();
     void unboundJointsAreNotSaved_data();
     void unboundJointsAreNotSaved();
     void markedFilesStillOpen();
@@ -443,6 +452,65 @@ void TestLevelCommands::failedSaveSaysSoAndKeepsTheFile()
     QVERIFY(!QFileInfo::exists(level + QStringLiteral(".phyxml")));
 }
 
+namespace {
+
+// Makes name in folder a FIFO, socket or device node, or (linked) a relative
+// link, as ln -s makes them, to one called "node"; a "looping" link leads to
+// itself and a "dangling" one to "node", never made, and a "file" link to a
+// regular file. False when such a node may not be made here: most containers
+// refuse a device, and a long folder name a socket.
+bool makeOddName(const QString& folder, const QString& name, const QString& special, bool linked)
+{
+    const QDir dir(folder);
+    const bool looping = special == QLatin1String("looping");
+    const QByteArray node = QFile::encodeName(dir.filePath(looping ? name : linked ? QStringLiteral("node") : name));
+    if (special == QLatin1String("fifo")) {
+        if (mkfifo(node.constData(), 0600) != 0)
+            return false;
+    } else if (special == QLatin1String("socket")) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(node.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, node.constData(), size_t(node.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        close(fd);
+        if (bound != 0)
+            return false;
+    } else if (special == QLatin1String("device")) {
+        // The null device's numbers.
+        if (mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            return false;
+    } else if (special == QLatin1String("file")) {
+        QFile file(QFile::decodeName(node));
+        if (!file.open(QIODevice::WriteOnly) || file.write("kept\n") != 5)
+            return false;
+    }
+    return !linked || symlink(looping ? name.toUtf8().constData() : "node", QFile::encodeName(dir.filePath(name)).constData()) == 0;
+}
+
+// Whether what makeOddName made is still there as it was made.
+bool oddNameKept(const QString& folder, const QString& name, const QString& special, bool linked)
+{
+    const QDir dir(folder);
+    const bool looping = special == QLatin1String("looping");
+    const QByteArray node = QFile::encodeName(dir.filePath(looping ? name : linked ? QStringLiteral("node") : name));
+    struct stat st;
+    const bool there = lstat(node.constData(), &st) == 0;
+    const bool kind = special == QLatin1String("dangling") ? !there
+        : !there                                           ? false
+        : special == QLatin1String("fifo")                 ? S_ISFIFO(st.st_mode)
+        : special == QLatin1String("socket")               ? S_ISSOCK(st.st_mode)
+        : looping                                          ? S_ISLNK(st.st_mode)
+                                                           : S_ISCHR(st.st_mode);
+    return kind && QFileInfo(dir.filePath(name)).isSymLink() == linked;
+}
+
+} // namespace
+
 void TestLevelCommands::saveAsReplacesOnlyFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -472,30 +540,11 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QFETCH(QString, special);
     QFETCH(bool, linked);
 
-    const bool looping = special == QLatin1String("looping");
-    const QString node = m_dir->filePath(looping ? name : linked ? QStringLiteral("node") : name);
-    const QByteArray nodeName = QFile::encodeName(node);
-    if (special == QLatin1String("fifo")) {
-        QCOMPARE(mkfifo(nodeName.constData(), 0600), 0);
-    } else if (special == QLatin1String("socket")) {
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(nodeName.size()) >= sizeof(address.sun_path))
-            QSKIP("the test folder's name is too long for a socket");
-        std::memcpy(address.sun_path, nodeName.constData(), size_t(nodeName.size()));
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        close(fd);
-        QCOMPARE(bound, 0);
-    } else if (special == QLatin1String("device")) {
-        // The null device's numbers; most containers refuse making one.
-        if (mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-            QSKIP("no device node may be made here");
+    if (!makeOddName(m_dir->path(), name, special, linked)) {
+        if (special == QLatin1String("device") || special == QLatin1String("socket"))
+            QSKIP("no such node may be made here");
+        QFAIL("the node could not be made");
     }
-    // Relative, as ln -s makes them; a dangling link leads to "node", never made.
-    if (linked)
-        QCOMPARE(symlink(qPrintable(QFileInfo(node).fileName()), QFile::encodeName(m_dir->filePath(name)).constData()), 0);
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     KFLevelEditor window;
@@ -511,17 +560,7 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     // The file is named once; the refused name is not kept for the next Save.
     QCOMPARE(window.statusBar()->currentMessage().count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
     QVERIFY(window.currentFileName().isEmpty());
-    struct stat st;
-    if (special == QLatin1String("dangling")) {
-        QCOMPARE(lstat(nodeName.constData(), &st), -1);
-    } else {
-        QCOMPARE(lstat(nodeName.constData(), &st), 0);
-        QVERIFY(special == QLatin1String("fifo")     ? S_ISFIFO(st.st_mode)
-                    : special == QLatin1String("socket") ? S_ISSOCK(st.st_mode)
-                    : looping                            ? S_ISLNK(st.st_mode)
-                                                         : S_ISCHR(st.st_mode));
-    }
-    QCOMPARE(QFileInfo(m_dir->filePath(name)).isSymLink(), linked);
+    QVERIFY(oddNameKept(m_dir->path(), name, special, linked));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
 }
 
@@ -1050,12 +1089,13 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         sprite->setName(withNul);
         window.statusBar()->clearMessage();
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("1 text holds \\n, which the level file stores as a line break"));
     }
-    // Backslashes are written as they are, but where one stands before an "n".
+    // Backslashes are written as they are, also where one stands before an "n".
     const QByteArray saved = readAll(level);
     QVERIFY2(saved.contains("text=\"C:\\temp\\\"/>"), saved.constData());
-    QCOMPARE(saved.count("escaped=\"1\""), 1);
+    QCOMPARE(saved.count("escaped=\"1\""), 0);
     QVERIFY2(saved.contains("text=\"non\xc2\xa0" "breaking\\nline\""), saved.constData());
     KFLevelEditor window;
     window.openFile(level);
@@ -1068,12 +1108,187 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
     }
     QCOMPARE(nonBreaking, 1);
     texts.sort();
-    QStringList expected{typed, QStringLiteral("ab"), folder, QStringLiteral("non breaking\nline")};
+    // Read as every reader of the format reads it: each \\n a line break.
+    QStringList expected{QString(typed).replace(QStringLiteral("\\n"), QStringLiteral("\n")), QStringLiteral("ab"), folder,
+                         QStringLiteral("non breaking\nline")};
     expected.sort();
     QCOMPARE(texts, expected);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
     QCOMPARE(sprites.size(), 1);
     QCOMPARE(static_cast<GraphicItem*>(sprites.first())->name(), QStringLiteral("ab"));
+}
+
+void TestLevelCommands::backslashNIsSaidWhenSaving_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("reopened");
+    const QString one = QStringLiteral("1 text holds \\n, which the level file stores as a line break");
+    QTest::newRow("windows path") << QStringList{QStringLiteral("C:\\new\\table")} << QByteArray("text=\"C:\\new\\table\"")
+                                  << one << QStringList{QStringLiteral("C:\new\\table")};
+    QTest::newRow("typed backslash n alone") << QStringList{QStringLiteral("\\n")} << QByteArray("text=\"\\n\"")
+                                             << one << QStringList{QStringLiteral("\n")};
+    QTest::newRow("two texts") << QStringList{QStringLiteral("a\\nb"), QStringLiteral("\\n"), QStringLiteral("plain")}
+                               << QByteArray("text=\"a\\nb\"")
+                               << QStringLiteral("2 texts hold \\n, which the level file stores as line breaks")
+                               << QStringList{QStringLiteral("\n"), QStringLiteral("a\nb"), QStringLiteral("plain")};
+    QTest::newRow("a line break") << QStringList{QStringLiteral("a\nb")} << QByteArray("text=\"a\\nb\"") << QString()
+                                  << QStringList{QStringLiteral("a\nb")};
+    QTest::newRow("backslash before a break") << QStringList{QStringLiteral("a\\\nb")} << QByteArray("text=\"a\\\\nb\"")
+                                              << QString() << QStringList{QStringLiteral("a\\\nb")};
+}
+
+// A text is written as the format says, and a typed backslash before an "n",
+// which every reader takes for a line break, is said so when saving.
+void TestLevelCommands::backslashNIsSaidWhenSaving()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, message);
+    QFETCH(QStringList, reopened);
+    const QString level = m_dir->filePath(QStringLiteral("texts.kfml"));
+    writeText(level, QByteArray());
+    {
+        KFLevelEditor window;
+        window.openFile(level);
+        for (const QString& text : typed) {
+            auto* item = new TextItem;
+            item->setPlainText(text);
+            window.form().editorView->editorScene()->addItem(item);
+        }
+        window.statusBar()->clearMessage();
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+    }
+    const QByteArray file = readAll(level);
+    QVERIFY2(file.contains(saved), file.constData());
+    QVERIFY(!file.contains("escaped"));
+    KFLevelEditor window;
+    window.openFile(level);
+    QStringList texts;
+    for (QGraphicsItem* item : itemsOfType(window, TextItemType))
+        texts << static_cast<TextItem*>(item)->toPlainText();
+    texts.sort();
+    QCOMPARE(texts, reopened);
+}
+
+void TestLevelCommands::attributeValuesKeepEveryCharacter_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("value");
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    QTest::newRow("tab in a marker id") << "marker id" << a + QLatin1Char('\t') + b;
+    QTest::newRow("line feed in a marker id") << "marker id" << a + QLatin1Char('\n') + b;
+    QTest::newRow("carriage return in a marker id") << "marker id" << a + QLatin1Char('\r') + b;
+    QTest::newRow("CR LF in a marker id") << "marker id" << a + QStringLiteral("\r\n") + b;
+    QTest::newRow("no-break space in a marker id") << "marker id" << a + QChar(QChar::Nbsp) + b;
+    QTest::newRow("line separator in a marker id") << "marker id" << a + QChar(QChar::LineSeparator) + b;
+    QTest::newRow("paragraph separator in a marker id") << "marker id" << a + QChar(QChar::ParagraphSeparator) + b;
+    QTest::newRow("leading U+FEFF in a marker id") << "marker id" << QChar(0xfeff) + a;
+    QTest::newRow("tab in a sprite name") << "sprite name" << a + QLatin1Char('\t') + b;
+    QTest::newRow("leading U+FEFF in a sprite name") << "sprite name" << QChar(0xfeff) + a;
+    QTest::newRow("line feed in a sprite group") << "sprite group" << a + QLatin1Char('\n') + b;
+    QTest::newRow("carriage return in a sprite group") << "sprite group" << a + QLatin1Char('\r') + b;
+    QTest::newRow("tab in a text") << "text" << a + QLatin1Char('\t') + b;
+    QTest::newRow("leading U+FEFF in a text") << "text" << QChar(0xfeff) + a;
+}
+
+// A value is saved so that any XML reader, a game's as the editor's, reads
+// every character of it back, and the colour export writes the id as it is.
+void TestLevelCommands::attributeValuesKeepEveryCharacter()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, value);
+    const QString level = m_dir->filePath(QStringLiteral("values.kfml"));
+    const QString ball = m_dir->filePath(QStringLiteral("ball.png"));
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), ball));
+    const bool marker = where == QLatin1String("marker id");
+    const QString element = marker ? QStringLiteral("colorMarker") : where == QLatin1String("text") ? QStringLiteral("text") : QStringLiteral("item");
+    const QString attribute = where.section(QLatin1Char(' '), -1);
+    const QString csv = m_dir->filePath(QStringLiteral("colors.csv"));
+    {
+        KFLevelEditor window;
+        writeText(level, QByteArray());
+        window.openFile(level);
+        QGraphicsScene* scene = window.form().editorView->editorScene();
+        if (marker) {
+            auto* item = new ColorMarkerItem;
+            scene->addItem(item);
+            item->setIdentifier(value);
+        } else if (where == QLatin1String("text")) {
+            auto* text = new TextItem;
+            text->setPlainText(value);
+            scene->addItem(text);
+        } else {
+            GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
+            QVERIFY(sprite->setProperty(attribute.toLatin1().constData(), value));
+        }
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        chooseFile(csv);
+        window.form().exportColorMappingAction->trigger();
+    }
+
+    QFile file(level);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString read;
+    bool found = false;
+    while (!found && !xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == element) {
+            read = xml.attributes().value(attribute).toString();
+            found = true;
+        }
+    }
+    QVERIFY2(found && !xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(read, value);
+    if (marker) {
+        const QByteArray id = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+            ? '"' + value.toUtf8() + '"' : value.toUtf8();
+        QCOMPARE(readAll(csv), "id\n" + id + '\n');
+    }
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QString reopened;
+    for (QGraphicsItem* item : window.form().editorView->editorScene()->items()) {
+        if (marker && item->type() == ColorMarkerItemType)
+            reopened = static_cast<ColorMarkerItem*>(item)->identifier();
+        else if (item->type() == TextItemType && where == QLatin1String("text"))
+            reopened = static_cast<TextItem*>(item)->toPlainText();
+        else if (item->type() == GraphicItemType)
+            reopened = static_cast<GraphicItem*>(item)->property(attribute.toLatin1().constData()).toString();
+    }
+    QCOMPARE(reopened, value);
+}
+
+void TestLevelCommands::rawWhitespaceInAttributesReadsAsASpace_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("raw tab") << QByteArray("a\tb") << QStringLiteral("a b");
+    QTest::newRow("raw line feed") << QByteArray("a\nb") << QStringLiteral("a b");
+    QTest::newRow("raw carriage return") << QByteArray("a\rb") << QStringLiteral("a b");
+    QTest::newRow("raw CR LF, one line end") << QByteArray("a\r\nb") << QStringLiteral("a b");
+    QTest::newRow("tab by reference") << QByteArray("a&#9;b") << QStringLiteral("a\tb");
+    QTest::newRow("CR LF by reference") << QByteArray("a&#13;&#10;b") << QStringLiteral("a\r\nb");
+}
+
+// What a level file holds is read as any XML reader reads it, so the window
+// shows what a game shows.
+void TestLevelCommands::rawWhitespaceInAttributesReadsAsASpace()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QString, expected);
+    const QString level = m_dir->filePath(QStringLiteral("raw.kfml"));
+    writeText(level, "<view>\r\n\t<colorMarker x=\"1\" y=\"2\" id=\"" + id + "\"/>\r\n</view>\r\n");
+    KFLevelEditor window;
+    window.openFile(level);
+    const QList<ColorMarkerItem*> markers = window.form().editorView->colorMarkers();
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first()->identifier(), expected);
+    QCOMPARE(markers.first()->pos(), QPointF(1, 2));
 }
 
 // A physics file that is there but cannot be read leaves the level's own items
@@ -1274,11 +1489,8 @@ void TestLevelCommands::colorMappingExport()
         auto* marker = new ColorMarkerItem;
         canvas->editorScene()->addItem(marker);
         marker->setPos(i == 0 ? QPointF(2, 3) : QPointF(500, 500));
-        if (i == 0 && !label.isEmpty()) {
-            for (QGraphicsItem* child : marker->childItems())
-                if (auto* text = dynamic_cast<QGraphicsTextItem*>(child))
-                    text->setPlainText(label);
-        }
+        if (i == 0 && !label.isEmpty())
+            marker->setIdentifier(label);
         marker->mapColors();
         ids << marker->identifier();
     }
@@ -1297,6 +1509,58 @@ void TestLevelCommands::colorMappingExport()
     QCOMPARE(readAll(csv), want);
 }
 
+
+void TestLevelCommands::colorMappingExportReplacesOnlyFiles_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("a FIFO") << "fifo" << false;
+    QTest::newRow("a link to a FIFO") << "fifo" << true;
+    QTest::newRow("a device") << "device" << false;
+    QTest::newRow("a link to a device") << "device" << true;
+    QTest::newRow("a socket") << "socket" << false;
+    QTest::newRow("a link to a socket") << "socket" << true;
+    QTest::newRow("a link to nothing") << "dangling" << true;
+    QTest::newRow("a link to itself") << "looping" << true;
+    QTest::newRow("a link to a file") << "file" << true;
+}
+
+// The export is written as a save is: only a file, or what a link to one
+// names, is replaced; anything else is refused and nothing is written.
+void TestLevelCommands::colorMappingExportReplacesOnlyFiles()
+{
+    QFETCH(QString, special);
+    QFETCH(bool, linked);
+    const QString name = QStringLiteral("colors.csv");
+    if (!makeOddName(m_dir->path(), name, special, linked)) {
+        if (special == QLatin1String("device") || special == QLatin1String("socket"))
+            QSKIP("no such node may be made here");
+        QFAIL("the node could not be made");
+    }
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    KFLevelEditor window;
+    auto* marker = new ColorMarkerItem;
+    window.form().editorView->editorScene()->addItem(marker);
+    window.statusBar()->clearMessage();
+    chooseFile(m_dir->filePath(name));
+    // The file dialog asks before replacing a name that is taken.
+    QPointer<QTimer> question = answerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    window.form().exportColorMappingAction->trigger();
+    delete question;
+
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    if (special == QLatin1String("file")) {
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+        QVERIFY(QFileInfo(m_dir->filePath(name)).isSymLink());
+        QCOMPARE(readAll(m_dir->filePath(QStringLiteral("node"))), QByteArray("id\n") + marker->identifier().toUtf8() + '\n');
+        return;
+    }
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(
+                 QStringLiteral("Could not write %1: ").arg(QDir::toNativeSeparators(m_dir->filePath(name)))),
+             qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY(oddNameKept(m_dir->path(), name, special, linked));
+}
 
 // A value set on an item is one a save writes and the next open reads back:
 // what is no number is refused, what is past a bound is held at it, and what

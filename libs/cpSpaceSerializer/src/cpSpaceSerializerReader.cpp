@@ -15,7 +15,7 @@
 #include <vector>
 
 // The installed Chipmunk aborts on any value it cannot simulate, so every value
-// taken from a file is held here to its bound in physicsrules.h, as the writer
+// taken from a file is held here to its bound in PhysicsRules.h, as the writer
 // holds it, before it reaches Chipmunk. An object that cannot be built from its
 // values is left out and counted, so that the owner can tell the user.
 namespace {
