@@ -13,10 +13,14 @@
 #include <QStatusTipEvent>
 #include <QUndoStack>
 
+#include <functional>
+#include <vector>
+
 #include "Actions/ActionModel.h"
 #include "Views/ActionView.h"
 #include "actions/CCActionManager.h"
 #include "Items/ColorMarkerItem.h"
+#include "Items/JointItems.h"
 #include "Items/GradientItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/LineItem.h"
@@ -120,31 +124,42 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
 
     m_ui->pointerAction->setStatusTip(QString());
     connect(m_ui->pointerAction, &QAction::triggered, this, &KFLevelEditor::pointerClicked);
+    // Every tool of the tool bar, one row each: its action, its status tip and
+    // how it is made; the joint kinds bring their own rows.
+    struct ToolRow {
+        QAction* action;
+        QString statusTip;
+        std::function<AbstractItemTool*()> make;
+    };
     const QString polyTip = tr("Click anywhere on screen to drop a polygon and then use it's nodes to shape it");
-    setUpToolAction(m_ui->TextItemAction, tr("Drop a text item"), new TextItemTool(canvas));
-    setUpToolAction(m_ui->physicsPointerAction, QString(), new cpMouseTool(canvas));
-    setUpToolAction(m_ui->cpCircleAction, QString(), new CircleTool(canvas));
-    setUpToolAction(m_ui->cpSegmentAction, QString(), new SegmentTool(canvas));
-    setUpToolAction(m_ui->cpPolygonAction, QString(), new PolyTool(canvas));
-    setUpToolAction(m_ui->cpPinAction, QString(), new PinJointTool(canvas));
-    setUpToolAction(m_ui->cpSpringAction, QString(), new SpringJointTool(canvas));
-    setUpToolAction(m_ui->cpPivotAction, QString(), new PivotJointTool(canvas));
-    setUpToolAction(m_ui->cpMotorAction, QString(), new MotorJointTool(canvas));
-    setUpToolAction(m_ui->cpSlideAction, QString(), new SlideJointTool(canvas));
-    setUpToolAction(m_ui->cpGearAction, tr("Click and drag to create a Gear Joint, connect ends to shapes"),
-                    new GearJointTool(canvas));
-    setUpToolAction(m_ui->cpGrooveAction, tr("Click and drag to create a Groove Joint, connect ends to shapes"),
-                    new GrooveJointTool(canvas));
-    setUpToolAction(m_ui->cpRotarySpringAction,
-                    tr("Click and drag to create a Rotary Spring Joint, connect ends to shapes"),
-                    new RotarySpringJointTool(canvas));
-    setUpToolAction(m_ui->cpRotaryLimitAction, QString(), new RotaryLimitJointTool(canvas));
-    setUpToolAction(m_ui->polyToolAction, polyTip, new PolyItemTool(canvas, false));
-    setUpToolAction(m_ui->polyFanToolAction, polyTip, new PolyItemTool(canvas, true));
-    setUpToolAction(m_ui->lineToolAction, tr("Click and drag to create a straight line"), new LineItemTool(canvas));
-    setUpToolAction(m_ui->pathToolAction, tr("Click and drag to create a straight line"), new PathItemTool(canvas));
-    setUpToolAction(m_ui->gradientToolAction, tr("Click to drop a gradient"), new GradientItemTool(canvas));
-    setUpToolAction(m_ui->colorMarkerActionTool, tr("Click to drop a color marker"), new ColorMarkerTool(canvas));
+    std::vector<ToolRow> tools = {
+        { m_ui->TextItemAction, tr("Drop a text item"), [canvas] { return new TextItemTool(canvas); } },
+        { m_ui->physicsPointerAction, QString(), [canvas] { return new cpMouseTool(canvas); } },
+        { m_ui->cpCircleAction, QString(), [canvas] { return new CircleTool(canvas); } },
+        { m_ui->cpSegmentAction, QString(), [canvas] { return new SegmentTool(canvas); } },
+        { m_ui->cpPolygonAction, QString(), [canvas] { return new PolyTool(canvas); } },
+        { m_ui->polyToolAction, polyTip, [canvas] { return new PolyItemTool(canvas, false); } },
+        { m_ui->polyFanToolAction, polyTip, [canvas] { return new PolyItemTool(canvas, true); } },
+        { m_ui->lineToolAction, tr("Click and drag to create a straight line"),
+          [canvas] { return new LineItemTool(canvas); } },
+        { m_ui->pathToolAction, tr("Click and drag to create a straight line"),
+          [canvas] { return new PathItemTool(canvas); } },
+        { m_ui->gradientToolAction, tr("Click to drop a gradient"), [canvas] { return new GradientItemTool(canvas); } },
+        { m_ui->colorMarkerActionTool, tr("Click to drop a color marker"),
+          [canvas] { return new ColorMarkerTool(canvas); } },
+    };
+    int jointKindCount = 0;
+    const JointItemKind* jointKinds = jointItemKinds(&jointKindCount);
+    for (int i = 0; i < jointKindCount; ++i) {
+        const JointItemKind& kind = jointKinds[i];
+        tools.push_back({ findChild<QAction*>(QLatin1String(kind.action)),
+                          kind.statusTip ? tr(kind.statusTip) : QString(),
+                          [canvas, &kind] { return new JointTool(canvas, kind); } });
+    }
+    for (const ToolRow& tool : tools) {
+        Q_ASSERT(tool.action);
+        setUpToolAction(tool.action, tool.statusTip, tool.make());
+    }
 
     m_files = new LevelFileController(canvas, &m_context, this);
     connectCommands();

@@ -86,8 +86,9 @@ protected:
 void paintVisiblePart(AbstractLineItem* item, QPainter* painter, const QStyleOptionGraphicsItem* option,
                       QWidget* widget);
 
-// What the editor shows of one joint kind and how its line binds it: one static
-// descriptor per kind, beside the serializer's descriptor of its values.
+// What the editor shows of one joint kind, how its line binds it and the tool
+// that draws it: one row per kind in JointItems.cpp, keyed by the element type
+// of the serializer's row (cpSpaceSerializer/JointKinds.h), which says what the file keeps of it.
 struct JointItemKind
 {
     enum class Layout {
@@ -96,10 +97,10 @@ struct JointItemKind
         Own // the kind lays its lines itself
     };
 
+    const char* type;
     int typeId;
     const char* icon;
     Layout layout;
-    cpBool (*is)(const cpConstraint*);
     // The item for a constraint of the kind; the item takes the constraint.
     AbstractLineJointItem* (*make)(cpSpace* space, cpConstraint* constraint);
     // A new constraint without bodies, for a joint the user draws.
@@ -107,6 +108,10 @@ struct JointItemKind
     // Binds the constraint to bodies a and b under the line's ends; null when the
     // kind binds itself in its own addToSpace().
     void (*bind)(cpConstraint* constraint, cpBody* a, cpBody* b, const QLineF& line);
+    // The object name of the form's tool-bar action that picks the kind's tool,
+    // and the status tip it shows (untranslated; null for none).
+    const char* action;
+    const char* statusTip;
 };
 
 // A joint drawn as a coloured line between two end nodes, with the kind's icon
@@ -188,5 +193,32 @@ protected:
     int m_dragDepth = 0;
     QGraphicsPixmapItem* m_symbol = nullptr;
 };
+
+// One line of a joint class's list of published values: the property and its
+// accessors, which forward to the value the physics file stores under that name
+// and refuse it past its bound in the rule book. A value (float), an anchor
+// point (setting it re-lays the line; with keepSolvable one that would leave
+// the joint unsolvable is taken back), or an angle the file keeps in radians
+// and the panel shows in degrees.
+#define JOINT_PROPERTY(Type, getter, setter) \
+    Q_PROPERTY(Type getter READ getter WRITE setter DESIGNABLE true SCRIPTABLE true STORED true USER true)
+#define JOINT_VALUE(getter, setter, stored) \
+    JOINT_PROPERTY(float, getter, setter) \
+public: \
+    float getter() const { return float(parameterValue(stored)); } \
+    void setter(float value) { setParameterValue(stored, value); } \
+private:
+#define JOINT_ANCHOR(getter, setter, stored, keepSolvable) \
+    JOINT_PROPERTY(QPointF, getter, setter) \
+public: \
+    QPointF getter() const { return parameterPoint(stored); } \
+    void setter(QPointF value) { setAnchor(stored, value, keepSolvable); } \
+private:
+#define JOINT_ANGLE(getter, setter, stored) \
+    JOINT_PROPERTY(float, getter, setter) \
+public: \
+    float getter() const { return float(parameterValue(stored) * degreesPerRadian); } \
+    void setter(float degrees) { setParameterValue(stored, degrees * radiansPerDegree); } \
+private:
 
 #endif // CONSTRAINTITEM_H

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Items/JointItems.h"
 #include "Items/item.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
@@ -89,21 +90,8 @@ void GrooveJointItem::GrooveBLine::dragEnded(ItemNode* node)
 // ---------------------------------------------------------------------------
 // GrooveJointItem
 
-namespace {
-
-AbstractLineJointItem* makeGroove(cpSpace* space, cpConstraint* constraint)
-{
-    return new GrooveJointItem(space, constraint);
-}
-
-} // namespace
-
-const JointItemKind grooveJointKind = { SlideJointItemType, ":/images/groove.png", JointItemKind::Layout::Own,
-                                        cpConstraintIsGrooveJoint, makeGroove, GrooveJointItem::defaultConstraint,
-                                        nullptr };
-
 GrooveJointItem::GrooveJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &grooveJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("groove"))
 {
 }
 
@@ -150,7 +138,7 @@ void GrooveJointItem::setupNodes()
 {
     createEndNodes();
     adjustNodes();
-    createSymbol(QString::fromLatin1(grooveJointKind.icon));
+    createSymbol(QString::fromLatin1(m_kind->icon));
     if (!m_bLine) {
         m_bLine = new GrooveBLine(this);
         if (QGraphicsScene* s = scene())

@@ -70,7 +70,4 @@ private:
     GrooveBLine* m_bLine = nullptr;
 };
 
-// Its line runs from groove end A to the pin, laid and bound by the item itself.
-extern const JointItemKind grooveJointKind;
-
 #endif // GROOVEJOINTITEM_H

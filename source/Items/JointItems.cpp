@@ -1,9 +1,13 @@
 #include "Items/JointItems.h"
 
 #include <QLineF>
+#include <QtGlobal>
+
+#include <cstring>
 
 #include "Items/GrooveJointItem.h"
 #include "Items/item.h"
+#include "cpSpaceSerializer/JointKinds.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
 namespace {
@@ -94,49 +98,67 @@ void bindRotaryLimit(cpConstraint* c, cpBody* a, cpBody* b, const QLineF&)
 
 } // namespace
 
-// Type id, icon, layout, kind test, item, new constraint, binding.
-const JointItemKind springJointKind = { SpringJointItemType, ":/images/spring.png", Layout::Anchors,
-                                        cpConstraintIsDampedSpring, makeItem<SpringJointItem>,
-                                        SpringJointItem::defaultConstraint, bindSpring };
-const JointItemKind pinJointKind = { PinJointItemType, ":/images/pin.png", Layout::Anchors,
-                                     cpConstraintIsPinJoint, makeItem<PinJointItem>,
-                                     PinJointItem::defaultConstraint, bindPin };
-const JointItemKind pivotJointKind = { PivotJointItemType, ":/images/pivot.png", Layout::Anchors,
-                                       cpConstraintIsPivotJoint, makeItem<PivotJointItem>,
-                                       PivotJointItem::defaultConstraint, bindPivot };
-const JointItemKind motorJointKind = { MotorJointItemType, ":/images/motor.png", Layout::Bodies,
-                                       cpConstraintIsSimpleMotor, makeItem<MotorJointItem>,
-                                       MotorJointItem::defaultConstraint, bindMotor };
-const JointItemKind slideJointKind = { SlideJointItemType, ":/images/sliding.png", Layout::Anchors,
-                                       cpConstraintIsSlideJoint, makeItem<SlideJointItem>,
-                                       SlideJointItem::defaultConstraint, bindSlide };
-const JointItemKind gearJointKind = { GearJointItemType, ":/images/gear.png", Layout::Bodies,
-                                      cpConstraintIsGearJoint, makeItem<GearJointItem>,
-                                      GearJointItem::defaultConstraint, bindGear };
-const JointItemKind rotarySpringJointKind = { RotarySpringJointItemType, ":/images/rotaryspring.png", Layout::Bodies,
-                                              cpConstraintIsDampedRotarySpring, makeItem<RotarySpringJointItem>,
-                                              RotarySpringJointItem::defaultConstraint, bindRotarySpring };
-const JointItemKind rotaryLimitJointKind = { RotaryLimitJointItemType, ":/images/rotarylimit.png", Layout::Bodies,
-                                             cpConstraintIsRotaryLimitJoint, makeItem<RotaryLimitJointItem>,
-                                             RotaryLimitJointItem::defaultConstraint, bindRotaryLimit };
+namespace {
 
-AbstractLineJointItem* newJointItem(cpSpace* space, cpConstraint* constraint)
+// Stored name, type id, icon, layout, item, new constraint, binding, tool-bar
+// action, status tip. A kind is its class and one row here beside its row in
+// cpSpaceSerializer/JointKinds.h.
+const JointItemKind kinds[] = {
+    { "pin", PinJointItemType, ":/images/pin.png", Layout::Anchors, makeItem<PinJointItem>,
+      PinJointItem::defaultConstraint, bindPin, "cpPinAction", nullptr },
+    { "spring", SpringJointItemType, ":/images/spring.png", Layout::Anchors, makeItem<SpringJointItem>,
+      SpringJointItem::defaultConstraint, bindSpring, "cpSpringAction", nullptr },
+    { "pivot", PivotJointItemType, ":/images/pivot.png", Layout::Anchors, makeItem<PivotJointItem>,
+      PivotJointItem::defaultConstraint, bindPivot, "cpPivotAction", nullptr },
+    { "motor", MotorJointItemType, ":/images/motor.png", Layout::Bodies, makeItem<MotorJointItem>,
+      MotorJointItem::defaultConstraint, bindMotor, "cpMotorAction", nullptr },
+    { "slide", SlideJointItemType, ":/images/sliding.png", Layout::Anchors, makeItem<SlideJointItem>,
+      SlideJointItem::defaultConstraint, bindSlide, "cpSlideAction", nullptr },
+    { "gear", GearJointItemType, ":/images/gear.png", Layout::Bodies, makeItem<GearJointItem>,
+      GearJointItem::defaultConstraint, bindGear, "cpGearAction",
+      QT_TRANSLATE_NOOP("KFLevelEditor", "Click and drag to create a Gear Joint, connect ends to shapes") },
+    // Its line runs from groove end A to the pin, laid and bound by the item itself.
+    { "groove", SlideJointItemType, ":/images/groove.png", Layout::Own, makeItem<GrooveJointItem>,
+      GrooveJointItem::defaultConstraint, nullptr, "cpGrooveAction",
+      QT_TRANSLATE_NOOP("KFLevelEditor", "Click and drag to create a Groove Joint, connect ends to shapes") },
+    { "rotarySpring", RotarySpringJointItemType, ":/images/rotaryspring.png", Layout::Bodies,
+      makeItem<RotarySpringJointItem>, RotarySpringJointItem::defaultConstraint, bindRotarySpring,
+      "cpRotarySpringAction",
+      QT_TRANSLATE_NOOP("KFLevelEditor", "Click and drag to create a Rotary Spring Joint, connect ends to shapes") },
+    { "rotaryLimit", RotaryLimitJointItemType, ":/images/rotarylimit.png", Layout::Bodies,
+      makeItem<RotaryLimitJointItem>, RotaryLimitJointItem::defaultConstraint, bindRotaryLimit,
+      "cpRotaryLimitAction", nullptr },
+};
+
+} // namespace
+
+const JointItemKind* jointItemKinds(int* count)
 {
-    static const JointItemKind* const kinds[] = { &pinJointKind, &slideJointKind, &pivotJointKind,
-                                                  &grooveJointKind, &motorJointKind, &gearJointKind,
-                                                  &springJointKind, &rotarySpringJointKind,
-                                                  &rotaryLimitJointKind };
-    if (!constraint)
+    if (count)
+        *count = int(sizeof(kinds) / sizeof(kinds[0]));
+    return kinds;
+}
+
+const JointItemKind* jointItemKindNamed(const char* type)
+{
+    if (!type)
         return nullptr;
-    for (const JointItemKind* kind : kinds) {
-        if (kind->is(constraint))
-            return kind->make(space, constraint);
+    for (const JointItemKind& kind : kinds) {
+        if (std::strcmp(kind.type, type) == 0)
+            return &kind;
     }
     return nullptr;
 }
 
+AbstractLineJointItem* newJointItem(cpSpace* space, cpConstraint* constraint)
+{
+    const JointKind* kind = jointKindOf(constraint);
+    const JointItemKind* item = kind ? jointItemKindNamed(kind->type) : nullptr;
+    return item ? item->make(space, constraint) : nullptr;
+}
+
 SpringJointItem::SpringJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &springJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("spring"))
 {
 }
 
@@ -146,7 +168,7 @@ cpConstraint* SpringJointItem::defaultConstraint()
 }
 
 PinJointItem::PinJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &pinJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("pin"))
 {
 }
 
@@ -161,7 +183,7 @@ cpConstraint* PinJointItem::defaultConstraint()
 }
 
 PivotJointItem::PivotJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &pivotJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("pivot"))
 {
 }
 
@@ -200,7 +222,7 @@ void PivotJointItem::setWorldPoint(QPointF value)
 }
 
 MotorJointItem::MotorJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &motorJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("motor"))
 {
 }
 
@@ -210,7 +232,7 @@ cpConstraint* MotorJointItem::defaultConstraint()
 }
 
 SlideJointItem::SlideJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &slideJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("slide"))
 {
 }
 
@@ -220,7 +242,7 @@ cpConstraint* SlideJointItem::defaultConstraint()
 }
 
 GearJointItem::GearJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &gearJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("gear"))
 {
 }
 
@@ -230,7 +252,7 @@ cpConstraint* GearJointItem::defaultConstraint()
 }
 
 RotarySpringJointItem::RotarySpringJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &rotarySpringJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("rotarySpring"))
 {
 }
 
@@ -240,21 +262,11 @@ cpConstraint* RotarySpringJointItem::defaultConstraint()
 }
 
 RotaryLimitJointItem::RotaryLimitJointItem(cpSpace* space, cpConstraint* constraint)
-    : AbstractLineJointItem(space, constraint, &rotaryLimitJointKind)
+    : AbstractLineJointItem(space, constraint, jointItemKindNamed("rotaryLimit"))
 {
 }
 
 cpConstraint* RotaryLimitJointItem::defaultConstraint()
 {
     return cpRotaryLimitJointNew(nullptr, nullptr, 0, 0.7853981633975);
-}
-
-float RotaryLimitJointItem::degrees(const char* name) const
-{
-    return float(parameterValue(name) * degreesPerRadian);
-}
-
-void RotaryLimitJointItem::setDegrees(const char* name, float degrees)
-{
-    setParameterValue(name, degrees * radiansPerDegree);
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "cpSpaceSerializer/PhysicsRules.h"
 
@@ -59,20 +60,70 @@ bool jointType(ItemType type)
     return offset >= 13 && offset <= 22;
 }
 
+namespace {
+
+// The kinds the level file holds as elements of their own or that take dropped
+// items, one row each; the written ones in the order the reader takes them,
+// which at equal z is their stacking, lowest first.
+struct ItemKindRow
+{
+    ItemType type;
+    bool written; // an element of its own in the level file
+    bool parentable; // takes dropped items as its children
+};
+
+const ItemKindRow itemKinds[] = {
+    { PolyItemType, true, false },
+    { SpriteSheetItemType, true, false },
+    { GraphicItemType, true, true },
+    { LineItemType, true, false },
+    { PathItemType, true, false },
+    { TextItemType, true, false },
+    { ColorMarkerItemType, true, false },
+    { CircleShapeItemType, false, true },
+    { PolyShapeItemType, false, true },
+};
+
+const ItemKindRow* itemKindRow(int type)
+{
+    for (const ItemKindRow& row : itemKinds) {
+        if (row.type == type)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool writeableType(ItemType type)
 {
-    switch (offsetOf(type)) {
-    case 2: case 3: case 5: case 6: case 7: case 8: case 9:
-        return true;
-    default:
-        return false;
-    }
+    const ItemKindRow* row = itemKindRow(type);
+    return row && row->written;
 }
 
 bool parentableType(ItemType type)
 {
-    const int offset = offsetOf(type);
-    return offset == 8 || offset == 11 || offset == 12;
+    const ItemKindRow* row = itemKindRow(type);
+    return row && row->parentable;
+}
+
+const std::vector<ItemType>& levelElementTypes()
+{
+    static const std::vector<ItemType> types = [] {
+        std::vector<ItemType> written;
+        for (const ItemKindRow& row : itemKinds) {
+            if (row.written)
+                written.push_back(row.type);
+        }
+        return written;
+    }();
+    return types;
+}
+
+int levelReadingRank(int type)
+{
+    const std::vector<ItemType>& types = levelElementTypes();
+    return int(std::find(types.begin(), types.end(), type) - types.begin());
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <vector>
+
 // Graphics item type ids reported by type(). UserType+19 and +22 have no class
 // but still count as joint ids.
 enum ItemType : int {
@@ -79,6 +81,11 @@ bool jointType(ItemType type);
 bool writeableType(ItemType type);
 // Items that accept dropped items.
 bool parentableType(ItemType type);
+// The written kinds in the order the level reader takes them, one after the
+// other; at equal z a later kind stacks above an earlier one.
+const std::vector<ItemType>& levelElementTypes();
+// The place of a kind in that order; past the last for a kind not written.
+int levelReadingRank(int type);
 
 // Graphics item that draws the standard selection outline on top of its content.
 // Derived items call paint() after drawing themselves.

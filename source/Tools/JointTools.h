@@ -3,8 +3,7 @@
 
 #include <QPointer>
 
-#include "Items/GrooveJointItem.h"
-#include "Items/JointItems.h"
+#include "Items/ConstraintItem.h"
 #include "Tools/ShapeTools.h"
 
 // Base of the rubber-band joint tools: a press starts a joint at the pointer,
@@ -19,7 +18,7 @@ public:
     bool priorityClick(QMouseEvent* event) override;
 };
 
-// The joint tool of one kind; the kind descriptor is static and not owned.
+// The joint tool of one kind (a row of jointItemKinds(), static and not owned).
 class JointTool : public AbstractConstraintItemTool
 {
 public:
@@ -34,26 +33,5 @@ private:
     // Guarded: the scene owns the item, and clearing the level deletes it.
     QPointer<AbstractLineJointItem> m_item;
 };
-
-// A joint tool made from its view alone.
-template <const JointItemKind& Kind>
-class JointToolFor : public JointTool
-{
-public:
-    explicit JointToolFor(EditorView* view)
-        : JointTool(view, Kind)
-    {
-    }
-};
-
-using PinJointTool = JointToolFor<pinJointKind>;
-using SlideJointTool = JointToolFor<slideJointKind>;
-using PivotJointTool = JointToolFor<pivotJointKind>;
-using GrooveJointTool = JointToolFor<grooveJointKind>;
-using MotorJointTool = JointToolFor<motorJointKind>;
-using GearJointTool = JointToolFor<gearJointKind>;
-using SpringJointTool = JointToolFor<springJointKind>;
-using RotarySpringJointTool = JointToolFor<rotarySpringJointKind>;
-using RotaryLimitJointTool = JointToolFor<rotaryLimitJointKind>;
 
 #endif // JOINTTOOLS_H

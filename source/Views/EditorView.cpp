@@ -125,21 +125,6 @@ void stopRunaway(cpSpace* space, cpBody* body)
         item->adjust();
 }
 
-// The place of a top-level kind in the order in which read() takes the kinds.
-int readingRank(int type)
-{
-    switch (type) {
-    case PolyItemType: return 0;
-    case SpriteSheetItemType: return 1;
-    case GraphicItemType: return 2;
-    case LineItemType: return 3;
-    case PathItemType: return 4;
-    case TextItemType: return 5;
-    case ColorMarkerItemType: return 6;
-    default: return 7;
-    }
-}
-
 bool isFinite(float value)
 {
     return std::isfinite(value);
@@ -705,7 +690,7 @@ void EditorView::write(IOTransformer& transformer)
             written.push_back(item);
     }
     const auto byKind = [](const QGraphicsItem* a, const QGraphicsItem* b) {
-        return readingRank(a->type()) < readingRank(b->type());
+        return levelReadingRank(a->type()) < levelReadingRank(b->type());
     };
     for (auto run = written.begin(); run != written.end();) {
         // Runs of equal written z in the ascending list.
@@ -782,16 +767,37 @@ void EditorView::read(IOTransformer& transformer)
     }
 
     auto nothing = [](QGraphicsItem*) {};
-    // One kind after the other, in this order; readingRank() follows it.
-    readItems<PolyItem>(transformer, [] { return new PolyItem(false); }, nothing);
-    readItems<SpriteSheetItem>(transformer, [] { return new SpriteSheetItem(); },
-                               [this](SpriteSheetItem* sheet) { registerSpriteSheet(sheet); });
-    readItems<GraphicItem>(transformer, [this] { return new GraphicItem(nullptr, m_space); },
-                           [this](GraphicItem* sprite) { registerSprite(sprite->pixmapKey()); });
-    readItems<LineItem>(transformer, [] { return new LineItem(); }, nothing);
-    readItems<PathItem>(transformer, [] { return new PathItem(QPointF(0, 0)); }, nothing);
-    readItems<TextItem>(transformer, [] { return new TextItem(nullptr); }, nothing);
-    readItems<ColorMarkerItem>(transformer, [] { return new ColorMarkerItem(); }, nothing);
+    // One kind after the other, in the order of levelElementTypes().
+    for (ItemType type : levelElementTypes()) {
+        switch (type) {
+        case PolyItemType:
+            readItems<PolyItem>(transformer, [] { return new PolyItem(false); }, nothing);
+            break;
+        case SpriteSheetItemType:
+            readItems<SpriteSheetItem>(transformer, [] { return new SpriteSheetItem(); },
+                                       [this](SpriteSheetItem* sheet) { registerSpriteSheet(sheet); });
+            break;
+        case GraphicItemType:
+            readItems<GraphicItem>(transformer, [this] { return new GraphicItem(nullptr, m_space); },
+                                   [this](GraphicItem* sprite) { registerSprite(sprite->pixmapKey()); });
+            break;
+        case LineItemType:
+            readItems<LineItem>(transformer, [] { return new LineItem(); }, nothing);
+            break;
+        case PathItemType:
+            readItems<PathItem>(transformer, [] { return new PathItem(QPointF(0, 0)); }, nothing);
+            break;
+        case TextItemType:
+            readItems<TextItem>(transformer, [] { return new TextItem(nullptr); }, nothing);
+            break;
+        case ColorMarkerItemType:
+            readItems<ColorMarkerItem>(transformer, [] { return new ColorMarkerItem(); }, nothing);
+            break;
+        default:
+            qWarning("No level reader for item type %d", int(type));
+            break;
+        }
+    }
 }
 
 QStringList EditorView::extraAttributeNames() const

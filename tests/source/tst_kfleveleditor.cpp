@@ -38,6 +38,7 @@
 #include "actions/CCActionManager.h"
 #include "GuiTestMain.h"
 #include "Items/CircleShapeItem.h"
+#include "Items/ConstraintItem.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/AbstractLineItem.h"
@@ -47,6 +48,7 @@
 #include "LevelFileText.h"
 #include "PhysicsFileText.h"
 #include "Toolkit/SpriteListModel.h"
+#include "cpSpaceSerializer/JointKinds.h"
 #include "ui_KFLevelEditor.h"
 #include "propertyeditor/QPropertyEditorWidget.h"
 #include "Settings.h"
@@ -265,6 +267,8 @@ private slots:
     void buttonsAndPanels();
     void constructorWiring();
     void toolsFallBackToThePointer();
+    void jointToolsDrawTheirKind_data();
+    void jointToolsDrawTheirKind();
     void physicsButtonRunsAndPauses();
     void selectionDrivesThePanels();
     void panelsFollowASelectionBatchOnce();
@@ -512,6 +516,57 @@ void TestKFLevelEditor::toolsFallBackToThePointer()
     }
     ui.pointerAction->trigger();
     QVERIFY(!canvas->currentTool());
+}
+
+void TestKFLevelEditor::jointToolsDrawTheirKind_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("pin") << "cpPinAction" << "pin";
+    QTest::newRow("spring") << "cpSpringAction" << "spring";
+    QTest::newRow("pivot") << "cpPivotAction" << "pivot";
+    QTest::newRow("motor") << "cpMotorAction" << "motor";
+    QTest::newRow("slide") << "cpSlideAction" << "slide";
+    QTest::newRow("gear") << "cpGearAction" << "gear";
+    QTest::newRow("groove") << "cpGrooveAction" << "groove";
+    QTest::newRow("rotary spring") << "cpRotarySpringAction" << "rotarySpring";
+    QTest::newRow("rotary limit") << "cpRotaryLimitAction" << "rotaryLimit";
+}
+
+// Each joint button of the tool bar draws a joint of its own kind between the
+// two circles under the drag's ends.
+void TestKFLevelEditor::jointToolsDrawTheirKind()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, type);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Ui_KFLevelEditor& ui = window.form();
+    EditorView* canvas = ui.editorView;
+    for (const QPointF at : {QPointF(0, 0), QPointF(100, 0)}) {
+        ui.cpCircleAction->trigger();
+        clickOnCanvas(window, at);
+    }
+    auto* button = window.findChild<QAction*>(action);
+    QVERIFY(button);
+    button->trigger();
+    QVERIFY(canvas->currentTool());
+    const QPoint from = canvas->mapFromScene(QPointF(0, 0));
+    const QPoint to = canvas->mapFromScene(QPointF(100, 0));
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(canvas->viewport(), to);
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+
+    QList<ConstraintItem*> joints;
+    for (QGraphicsItem* item : canvas->editorScene()->items())
+        if (auto* joint = dynamic_cast<ConstraintItem*>(item))
+            joints << joint;
+    QCOMPARE(joints.size(), 1);
+    const JointKind* kind = jointKindOf(joints.first()->constraint());
+    QVERIFY(kind);
+    QCOMPARE(QString::fromLatin1(kind->type), type);
+    QVERIFY(cpSpaceContainsConstraint(canvas->space(), joints.first()->constraint()));
 }
 
 // One click starts the simulation and the next pauses it; each click runs the

@@ -1,5 +1,6 @@
 #include "cpSpaceSerializer/JointKinds.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cpSpaceSerializer/cpCompat.h"
@@ -153,6 +154,19 @@ bool grooveHasLength(const JointValues& v)
     return isSaneGroove(v.points[0], v.points[1]);
 }
 
+bool pivotSolvable(const cpConstraint* c, const cpBody* a, const cpBody* b)
+{
+    return isWellConditioned(a, b, cpvlengthsq(cpPivotJointGetAnchorA(c)), cpvlengthsq(cpPivotJointGetAnchorB(c)));
+}
+
+bool grooveSolvable(const cpConstraint* c, const cpBody* a, const cpBody* b)
+{
+    const cpVect ga = cpGrooveJointGetGrooveA(c);
+    const cpVect gb = cpGrooveJointGetGrooveB(c);
+    return isSaneGroove(ga, gb)
+        && isWellConditioned(a, b, std::max(cpvlengthsq(ga), cpvlengthsq(gb)), cpvlengthsq(cpGrooveJointGetAnchorB(c)));
+}
+
 cpConstraint* makeMotor(cpBody* a, cpBody* b, const JointValues& v)
 {
     return cpSimpleMotorNew(a, b, v.numbers[0]);
@@ -192,19 +206,26 @@ constexpr int countOf(const JointParameter (&)[N])
     return N;
 }
 
+// Type, kind test, parameters, builder, test of the values read, rotary, solver test.
 const JointKind kinds[] = {
-    { "pin", cpConstraintIsPinJoint, pinParameters, countOf(pinParameters), makePin, nullptr },
-    { "slide", cpConstraintIsSlideJoint, slideParameters, countOf(slideParameters), makeSlide, nullptr },
-    { "pivot", cpConstraintIsPivotJoint, pivotParameters, countOf(pivotParameters), makePivot, nullptr },
-    { "groove", cpConstraintIsGrooveJoint, grooveParameters, countOf(grooveParameters), makeGroove, grooveHasLength },
-    { "motor", cpConstraintIsSimpleMotor, motorParameters, countOf(motorParameters), makeMotor, nullptr },
-    { "gear", cpConstraintIsGearJoint, gearParameters, countOf(gearParameters), makeGear, nullptr },
-    { "spring", cpConstraintIsDampedSpring, springParameters, countOf(springParameters), makeSpring, nullptr },
+    { "pin", cpConstraintIsPinJoint, pinParameters, countOf(pinParameters), makePin, nullptr, false, nullptr },
+    { "slide", cpConstraintIsSlideJoint, slideParameters, countOf(slideParameters), makeSlide, nullptr, false,
+      nullptr },
+    { "pivot", cpConstraintIsPivotJoint, pivotParameters, countOf(pivotParameters), makePivot, nullptr, false,
+      pivotSolvable },
+    { "groove", cpConstraintIsGrooveJoint, grooveParameters, countOf(grooveParameters), makeGroove, grooveHasLength,
+      false, grooveSolvable },
+    { "motor", cpConstraintIsSimpleMotor, motorParameters, countOf(motorParameters), makeMotor, nullptr, true,
+      nullptr },
+    { "gear", cpConstraintIsGearJoint, gearParameters, countOf(gearParameters), makeGear, nullptr, true, nullptr },
+    { "spring", cpConstraintIsDampedSpring, springParameters, countOf(springParameters), makeSpring, nullptr, false,
+      nullptr },
     { "rotaryLimit", cpConstraintIsRotaryLimitJoint, rotaryLimitParameters, countOf(rotaryLimitParameters),
-      makeRotaryLimit, nullptr },
-    { "ratchet", cpConstraintIsRatchetJoint, ratchetParameters, countOf(ratchetParameters), makeRatchet, nullptr },
+      makeRotaryLimit, nullptr, true, nullptr },
+    { "ratchet", cpConstraintIsRatchetJoint, ratchetParameters, countOf(ratchetParameters), makeRatchet, nullptr,
+      true, nullptr },
     { "rotarySpring", cpConstraintIsDampedRotarySpring, rotarySpringParameters, countOf(rotarySpringParameters),
-      makeRotarySpring, nullptr },
+      makeRotarySpring, nullptr, true, nullptr },
 };
 
 } // namespace
@@ -254,6 +275,18 @@ bool JointKind::accepts(const JointValues& values) const
             return false;
     }
     return !acceptsValues || acceptsValues(values);
+}
+
+bool JointKind::withinRules(const cpConstraint* constraint, const cpBody* a, const cpBody* b) const
+{
+    // Only the points the joint is set with: a written one (the pivot's world
+    // anchor, an impulse) is worked out from them.
+    for (int i = 0; i < count; ++i) {
+        const JointParameter& p = parameters[i];
+        if (p.bound == Bound::Point && p.setPoint && !isSanePoint(p.point(constraint)))
+            return false;
+    }
+    return !solvable || solvable(constraint, a, b);
 }
 
 const JointKind* jointKinds(int* count)

@@ -161,6 +161,8 @@ private slots:
     void faults();
     void propertiesReachTheirFileValue_data();
     void propertiesReachTheirFileValue();
+    void kindRowsAgree_data();
+    void kindRowsAgree();
 };
 
 // The binding table: every kind under every arrangement of its two ends.
@@ -876,6 +878,76 @@ void TestJointItems::propertiesReachTheirFileValue()
 
     object->setProperty(property.constData(), refused);
     QCOMPARE(object->property(property.constData()), value);
+}
+
+// Every kind of the physics file against the editor's row of the same stored
+// name: which kinds are rotary, which the editor draws, and that the item a
+// constraint of the kind gets is the row's, published with the values its
+// class lists, in that order.
+void TestJointItems::kindRowsAgree_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("rotary");
+    QTest::addColumn<int>("typeId");
+    QTest::addColumn<QString>("properties");
+    QTest::newRow("pin") << "pin" << false << int(PinJointItemType) << "length anchor1 anchor2";
+    QTest::newRow("slide") << "slide" << false << int(SlideJointItemType) << "minLength maxLength anchor1 anchor2";
+    QTest::newRow("pivot") << "pivot" << false << int(PivotJointItemType) << "anchor1 anchor2 worldPoint";
+    QTest::newRow("groove") << "groove" << false << int(SlideJointItemType) << "groove1 groove2 anchor2";
+    QTest::newRow("motor") << "motor" << true << int(MotorJointItemType) << "rate";
+    QTest::newRow("gear") << "gear" << true << int(GearJointItemType) << "ratio phase";
+    QTest::newRow("spring") << "spring" << false << int(SpringJointItemType)
+                            << "restLength stiffness damping anchor1 anchor2";
+    QTest::newRow("rotary limit") << "rotaryLimit" << true << int(RotaryLimitJointItemType) << "minAngle maxAngle";
+    QTest::newRow("ratchet") << "ratchet" << true << -1 << "";
+    QTest::newRow("rotary spring") << "rotarySpring" << true << int(RotarySpringJointItemType)
+                                   << "restAngle stiffness damping";
+}
+
+void TestJointItems::kindRowsAgree()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, rotary);
+    QFETCH(int, typeId);
+    QFETCH(QString, properties);
+    const QByteArray name = type.toLatin1();
+    const JointKind* kind = jointKindNamed(name.constData());
+    QVERIFY(kind);
+    QCOMPARE(kind->rotary, rotary);
+
+    World w;
+    cpBody* a = w.newBody(QPointF(0, 0));
+    cpBody* b = w.newBody(QPointF(50, 0));
+    JointValues values;
+    for (int i = 0; i < JointValues::capacity; ++i) {
+        values.points[i] = cpv(10 * i, 0);
+        values.numbers[i] = 1;
+    }
+    cpConstraint* constraint = kind->make(a, b, values);
+    QCOMPARE(jointKindOf(constraint), kind);
+    QCOMPARE(isRotaryConstraint(constraint), rotary);
+    // The rotary kinds need a body that can turn; the others one that can move.
+    cpBodySetMoment(a, INFINITY);
+    cpBodySetMoment(b, INFINITY);
+    QCOMPARE(constraintSolvable(constraint, a, b), !rotary);
+
+    const JointItemKind* row = jointItemKindNamed(name.constData());
+    std::unique_ptr<AbstractLineJointItem> item(newJointItem(w.space, constraint));
+    if (typeId < 0) {
+        QVERIFY(!row);
+        QVERIFY(!item);
+        cpConstraintFree(constraint);
+        return;
+    }
+    QVERIFY(row);
+    QVERIFY(item);
+    QCOMPARE(item->type(), typeId);
+    QCOMPARE(row->typeId, typeId);
+    QStringList published;
+    const QMetaObject* meta = item->metaObject();
+    for (int i = meta->superClass()->propertyCount(); i < meta->propertyCount(); ++i)
+        published << QString::fromLatin1(meta->property(i).name());
+    QCOMPARE(published.join(QLatin1Char(' ')), properties);
 }
 
 QTEST_MAIN(TestJointItems)

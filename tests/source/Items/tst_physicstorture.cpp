@@ -688,15 +688,11 @@ AbstractItemTool* makeTool(int kind, EditorView* view)
     case 0: return new CircleTool(view);
     case 1: return new PolyTool(view);
     case 2: return new SegmentTool(view);
-    case 3: return new PinJointTool(view);
-    case 4: return new SlideJointTool(view);
-    case 5: return new PivotJointTool(view);
-    case 6: return new GrooveJointTool(view);
-    case 7: return new MotorJointTool(view);
-    case 8: return new GearJointTool(view);
-    case 9: return new SpringJointTool(view);
-    case 10: return new RotarySpringJointTool(view);
-    case 11: return new RotaryLimitJointTool(view);
+    case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: {
+        static const char* const types[] = {"pin", "slide", "pivot", "groove", "motor",
+                                            "gear", "spring", "rotarySpring", "rotaryLimit"};
+        return new JointTool(view, *jointItemKindNamed(types[kind - 3]));
+    }
     default: return new cpMouseTool(view);
     }
 }

@@ -40,18 +40,10 @@ const char* const kToolNames[] = {"pin", "slide", "pivot", "groove", "motor",
 
 AbstractItemTool* makeTool(int index, EditorView* view)
 {
-    switch (index) {
-    case 0: return new PinJointTool(view);
-    case 1: return new SlideJointTool(view);
-    case 2: return new PivotJointTool(view);
-    case 3: return new GrooveJointTool(view);
-    case 4: return new MotorJointTool(view);
-    case 5: return new GearJointTool(view);
-    case 6: return new SpringJointTool(view);
-    case 7: return new RotarySpringJointTool(view);
-    case 8: return new RotaryLimitJointTool(view);
-    }
-    return nullptr;
+    static const char* const types[] = {"pin", "slide", "pivot", "groove", "motor",
+                                        "gear", "spring", "rotarySpring", "rotaryLimit"};
+    const JointItemKind* kind = jointItemKindNamed(types[index]);
+    return kind ? new JointTool(view, *kind) : nullptr;
 }
 
 bool madeBy(int index, AbstractLineJointItem* j)
@@ -181,7 +173,7 @@ void TestJointTools::jointTools()
 
 void TestJointTools::rotaryLimitToolKeepsTheExactDefault()
 {
-    RotaryLimitJointTool tool(view);
+    JointTool tool(view, *jointItemKindNamed("rotaryLimit"));
     QVERIFY(press(tool, QPoint(500, 400)));
     QVERIFY(release(tool, QPoint(520, 400)));
     auto* j = dynamic_cast<RotaryLimitJointItem*>(joints(view->scene()).value(0));

@@ -5,9 +5,11 @@
 
 // The joint kinds a physics file holds, each described once: its element type,
 // its Chipmunk kind test, the values the file keeps (with getters, setters and
-// the bound of PhysicsRules.h each is read with) and how a joint is built from
-// the values read. The writer, the reader and the editor's joint items all work
-// from these descriptors; the table is static and owned by no one.
+// the bound of PhysicsRules.h each is read with), how a joint is built from
+// the values read, and what the solver can take of it. The writer, the reader,
+// the rule book and the editor's joint items (whose own rows, keyed by the
+// element type, are in the editor's JointItems.cpp) all work from these
+// descriptors; the table is static and owned by no one.
 
 // The values the reader took from one constraint element, by parameter index.
 struct JointValues
@@ -54,11 +56,19 @@ struct JointKind
     cpConstraint* (*make)(cpBody* a, cpBody* b, const JointValues& values);
     // A test over several values (a groove's length); null when there is none.
     bool (*acceptsValues)(const JointValues& values);
+    // Acts on the bodies' angles only: one of the two bodies must be able to turn.
+    bool rotary;
+    // The solver's test of the joint between its two bodies beyond sane points
+    // (a pivot's or groove's conditioning); null when there is none.
+    bool (*solvable)(const cpConstraint* constraint, const cpBody* a, const cpBody* b);
 
     // The parameter of that name; null when the kind has none.
     const JointParameter* parameter(const char* name) const;
     // True when every Ratio parameter and the kind's own test pass.
     bool accepts(const JointValues& values) const;
+    // True when every point the joint is set with is sane and the kind's
+    // solver test passes between the bodies a and b it names.
+    bool withinRules(const cpConstraint* constraint, const cpBody* a, const cpBody* b) const;
 };
 
 // Every kind, in the order the writer tests them.

@@ -10,6 +10,8 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include "cpSpaceSerializer/JointKinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -122,9 +124,8 @@ inline bool isWellConditioned(const cpBody* a, const cpBody* b, double ra2, doub
 }
 
 // True when the constraint's own values, between the bodies it names, are ones
-// the solver can take and the reader keeps: sane anchors, a pivot's or groove's
-// conditioning and a groove's length. The other kinds solve one value at a time
-// and have nothing to cancel.
+// the solver can take and the reader keeps: its kind's rules in JointKinds.h
+// (sane anchors, a pivot's or groove's conditioning, a groove's length).
 inline bool isConstraintWithinRules(const cpConstraint* constraint)
 {
     cpConstraint* c = const_cast<cpConstraint*>(constraint);
@@ -132,23 +133,8 @@ inline bool isConstraintWithinRules(const cpConstraint* constraint)
     cpBody* b = cpConstraintGetBodyB(c);
     if (!a || !b)
         return false;
-    if (cpConstraintIsPinJoint(c))
-        return isSanePoint(cpPinJointGetAnchorA(c)) && isSanePoint(cpPinJointGetAnchorB(c));
-    if (cpConstraintIsSlideJoint(c))
-        return isSanePoint(cpSlideJointGetAnchorA(c)) && isSanePoint(cpSlideJointGetAnchorB(c));
-    if (cpConstraintIsDampedSpring(c))
-        return isSanePoint(cpDampedSpringGetAnchorA(c)) && isSanePoint(cpDampedSpringGetAnchorB(c));
-    if (cpConstraintIsPivotJoint(c))
-        return isSanePoint(cpPivotJointGetAnchorA(c)) && isSanePoint(cpPivotJointGetAnchorB(c))
-            && isWellConditioned(a, b, cpvlengthsq(cpPivotJointGetAnchorA(c)), cpvlengthsq(cpPivotJointGetAnchorB(c)));
-    if (cpConstraintIsGrooveJoint(c)) {
-        const cpVect ga = cpGrooveJointGetGrooveA(c);
-        const cpVect gb = cpGrooveJointGetGrooveB(c);
-        return isSaneGroove(ga, gb) && isSanePoint(cpGrooveJointGetAnchorB(c))
-            && isWellConditioned(a, b, std::max(cpvlengthsq(ga), cpvlengthsq(gb)),
-                                 cpvlengthsq(cpGrooveJointGetAnchorB(c)));
-    }
-    return true;
+    const JointKind* kind = jointKindOf(c);
+    return !kind || kind->withinRules(c, a, b);
 }
 
 // True when a pivot written with these anchors and this world anchor is read

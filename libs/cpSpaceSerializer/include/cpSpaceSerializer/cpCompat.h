@@ -11,6 +11,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include "cpSpaceSerializer/JointKinds.h"
 #include "cpSpaceSerializer/PhysicsRules.h"
 
 #include <cmath>
@@ -203,13 +204,11 @@ cpFloat ratchetJointJAcc(const cpConstraint* c);
 // ---------------------------------------------------------------------------
 // What the solver can take, and how a constraint leaves the space.
 
-// True for the kinds that act on the bodies' angles only (gear, motor, rotary
-// spring, rotary limit, ratchet).
+// True for the kinds that act on the bodies' angles only (rotary in JointKinds.h).
 inline bool isRotaryConstraint(const cpConstraint* c)
 {
-    return c
-        && (cpConstraintIsGearJoint(c) || cpConstraintIsSimpleMotor(c) || cpConstraintIsDampedRotarySpring(c)
-            || cpConstraintIsRotaryLimitJoint(c) || cpConstraintIsRatchetJoint(c));
+    const JointKind* kind = jointKindOf(c);
+    return kind && kind->rotary;
 }
 // True when a joint between a and b can be solved: two different bodies of
 // which one can move (for a rotary kind: one can turn). Otherwise the solver
