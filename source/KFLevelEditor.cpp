@@ -51,6 +51,8 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     m_ui->toolBox->layout()->setSpacing(6);
     // Qt delivers no drag events to a window that does not ask for them.
     setAcceptDrops(true);
+    // The size and place first: the layout is laid out within them.
+    restoreGeometry(settings.mainWindowGeometry());
     restoreState(settings.mainWindowState(), 0);
 
     EditorView* canvas = m_ui->editorView;
@@ -101,7 +103,10 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
 
     connect(canvas->editorScene(), &QGraphicsScene::selectionChanged, this, &KFLevelEditor::sceneSelectionChanged);
     connect(canvas, &EditorView::toolCompleted, this, &KFLevelEditor::toolCompleted);
-    connect(canvas, &EditorView::objectUpdated, this, &KFLevelEditor::objectUpdated);
+    connect(canvas, &EditorView::objectUpdated, this, &KFLevelEditor::propertiesChanged);
+    connect(canvas, &EditorView::stepped, this, &KFLevelEditor::propertiesChanged);
+    connect(canvas, &EditorView::physicsRunningChanged, this, &KFLevelEditor::showPhysicsRunning);
+    connect(m_context.undoStack, &QUndoStack::indexChanged, this, &KFLevelEditor::propertiesChanged);
     // The scene tree follows the edits that can change it, never the scene's
     // change signal: a connection to that signal makes Qt repaint item by item,
     // and would rebuild the tree on every physics tick.
@@ -267,6 +272,7 @@ bool KFLevelEditor::event(QEvent* event)
 void KFLevelEditor::closeEvent(QCloseEvent* event)
 {
     Settings settings;
+    settings.setMainWindowGeometry(saveGeometry());
     settings.setMainWindowState(saveState(0));
     QWidget::closeEvent(event);
 }
@@ -300,6 +306,12 @@ void KFLevelEditor::sceneSelectionChanged()
     postPanelUpdate();
 }
 
+void KFLevelEditor::propertiesChanged()
+{
+    m_propertiesOutdated = true;
+    postPanelUpdate();
+}
+
 void KFLevelEditor::historyChanged()
 {
     if (m_ui->historyList->stack())
@@ -325,7 +337,15 @@ void KFLevelEditor::updatePanels()
     }
     if (m_selectionOutdated) {
         m_selectionOutdated = false;
+        m_propertiesOutdated = false;
+        // Rebuilt, the panel reads every value afresh.
         updateSelectionPanels();
+    }
+    if (m_propertiesOutdated) {
+        m_propertiesOutdated = false;
+        const QList<QObject*> shown = m_ui->propertyEditor->objects();
+        for (QObject* object : shown)
+            m_ui->propertyEditor->updateObject(object);
     }
     if (m_historyOutdated) {
         m_historyOutdated = false;
@@ -367,11 +387,6 @@ void KFLevelEditor::updateSelectionPanels()
     m_ui->sceneTreeView->viewport()->update();
 }
 
-void KFLevelEditor::objectUpdated(QObject* object)
-{
-    m_ui->propertyEditor->updateObject(object);
-}
-
 void KFLevelEditor::hoverPointChanged(QPointF scenePt)
 {
     m_ui->magnifierView->centerOn(scenePt);
@@ -409,13 +424,17 @@ void KFLevelEditor::setCurrentTool(AbstractItemTool* tool)
 
 void KFLevelEditor::runPhysics(bool run)
 {
-    if (run) {
+    if (run)
         m_ui->editorView->startPhysics();
-        m_ui->physicsButton->setIcon(QIcon(QStringLiteral(":/images/pause.png")));
-    } else {
+    else
         m_ui->editorView->stopPhysics();
-        m_ui->physicsButton->setIcon(QIcon(QStringLiteral(":/images/play.png")));
-    }
+}
+
+void KFLevelEditor::showPhysicsRunning(bool running)
+{
+    m_ui->physicsButton->setChecked(running);
+    m_ui->physicsButton->setIcon(QIcon(running ? QStringLiteral(":/images/pause.png")
+                                               : QStringLiteral(":/images/play.png")));
 }
 
 void KFLevelEditor::showPhysicsToggled(bool checked)

@@ -86,7 +86,14 @@ private slots:
     void showPhysicsToggled(bool checked);
     void pointerClicked();
     void toolCompleted();
-    void objectUpdated(QObject* object);
+    // What the property panel shows may have changed: it re-reads its rows once
+    // the batch is done. Every road that changes items says so: the undo stack
+    // (commands, undo, redo), the items' own drags and keys, the simulation's
+    // ticks, and the window's own edits.
+    void propertiesChanged();
+    // The physics button shows whether the simulation runs, whatever started
+    // or stopped it.
+    void showPhysicsRunning(bool running);
     void setCurrentTool(AbstractItemTool* tool);
     void sceneSelectionChanged();
     void hoverPointChanged(QPointF scenePt);
@@ -117,6 +124,7 @@ private:
     bool m_treeOutdated = false;
     bool m_selectionOutdated = false;
     bool m_historyOutdated = false;
+    bool m_propertiesOutdated = false;
     bool m_panelUpdatePosted = false;
     // The status bar's last message, which a status tip covers only while the
     // pointer is on its widget; set while the tip itself is being shown.

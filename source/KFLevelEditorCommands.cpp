@@ -163,4 +163,5 @@ void KFLevelEditor::rescale()
             segment->setRadius(segment->radius() * std::fabs(k));
         }
     }
+    propertiesChanged();
 }

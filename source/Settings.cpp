@@ -5,6 +5,7 @@
 
 namespace {
 const QString kMainWindowState = QStringLiteral("mainWindowState");
+const QString kMainWindowGeometry = QStringLiteral("mainWindowGeometry");
 const QString kOpenPath = QStringLiteral("openPath");
 const QString kOpenSpriteSheetPath = QStringLiteral("openSpriteSheetPath");
 }
@@ -22,6 +23,16 @@ QByteArray Settings::mainWindowState() const
 void Settings::setMainWindowState(const QByteArray& state)
 {
     setValue(kMainWindowState, state);
+}
+
+QByteArray Settings::mainWindowGeometry() const
+{
+    return value(kMainWindowGeometry).toByteArray();
+}
+
+void Settings::setMainWindowGeometry(const QByteArray& geometry)
+{
+    setValue(kMainWindowGeometry, geometry);
 }
 
 QString Settings::openFilePath() const

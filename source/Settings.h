@@ -5,9 +5,9 @@
 #include <QSettings>
 #include <QString>
 
-// What the editor remembers between runs: the window layout and the folders the
-// file dialogs start in. Made on the stack for one operation; the folder setters
-// take a file's path and keep its absolute folder.
+// What the editor remembers between runs: the window's layout, size and place,
+// and the folders the file dialogs start in. Made on the stack for one
+// operation; the folder setters take a file's path and keep its absolute folder.
 class Settings : public QSettings
 {
 public:
@@ -15,6 +15,9 @@ public:
 
     QByteArray mainWindowState() const;
     void setMainWindowState(const QByteArray& state);
+    // As QWidget::saveGeometry gives it; empty before the first close.
+    QByteArray mainWindowGeometry() const;
+    void setMainWindowGeometry(const QByteArray& geometry);
 
     // Both default to the home folder.
     QString openFilePath() const;

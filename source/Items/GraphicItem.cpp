@@ -457,6 +457,14 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsPixmapItem::mouseReleaseEvent(event);
     const bool refused = m_dragDropBehavior->dropRefused(event);
     m_dragDropBehavior->handleMouseRelease(this, spriteSheet(), event);
+    // Said for the drop that was refused, not for each sprite passed over, and
+    // gone with the next drag that ends well.
+    if (auto* s = qobject_cast<EditorScene*>(scene())) {
+        if (refused)
+            s->showMessage(nestingRule());
+        else
+            s->withdrawMessage(nestingRule());
+    }
     if (refused) {
         // The drag moved the sprite and the other selected items along; a
         // refused drop is no move. An item that left the selection (or the
@@ -509,13 +517,8 @@ bool GraphicItem::dragEntering(QGraphicsItem* item)
     // back with its parent's sheet, so it would lose its image under a sprite
     // of another sheet or kind: only sprites of one sheet, or loose images
     // under loose images, nest.
-    if (!acceptsNested(item)) {
-        if (auto* s = qobject_cast<EditorScene*>(scene())) {
-            s->showMessage(tr("A sprite can only be nested under a sprite of the same sprite sheet, "
-                              "and a loose image only under a loose image"));
-        }
+    if (!acceptsNested(item))
         return false;
-    }
     return m_dragDropBehavior->handleDragEntering(item, this);
 }
 
@@ -528,6 +531,12 @@ void GraphicItem::dropped(QGraphicsItem* item)
 {
     if (acceptsNested(item))
         m_dragDropBehavior->handleDrop(item, this);
+}
+
+QString GraphicItem::nestingRule()
+{
+    return tr("A sprite can only be nested under a sprite of the same sprite sheet, "
+              "and a loose image only under a loose image");
 }
 
 bool GraphicItem::acceptsNested(QGraphicsItem* item) const

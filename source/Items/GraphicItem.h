@@ -175,6 +175,8 @@ private:
     void init();
     // Whether a dragged item may become this sprite's child.
     bool acceptsNested(QGraphicsItem* item) const;
+    // Why a sprite refused to take a dropped one.
+    static QString nestingRule();
     // The name used in undo texts: the key after its last "/".
     QString commandName() const;
     QUndoStack* undoStack() const;

@@ -80,3 +80,8 @@ void EditorScene::showMessage(const QString& text)
 {
     emit messageShown(text);
 }
+
+void EditorScene::withdrawMessage(const QString& text)
+{
+    emit messageWithdrawn(text);
+}

@@ -66,10 +66,13 @@ public:
     void updatedObject(QObject* object);
     // A message for the user from an item; the canvas shows it.
     void showMessage(const QString& text);
+    // The message is no longer true: the canvas takes it away if it is still shown.
+    void withdrawMessage(const QString& text);
 
 signals:
     void objectUpdated(QObject* object);
     void messageShown(const QString& text);
+    void messageWithdrawn(const QString& text);
 
 private:
     friend class EditorContext;

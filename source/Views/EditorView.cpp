@@ -138,6 +138,7 @@ EditorView::EditorView(QWidget* parent)
     setScene(&m_scene);
     connect(&m_scene, &EditorScene::objectUpdated, this, &EditorView::objectUpdated);
     connect(&m_scene, &EditorScene::messageShown, this, &EditorView::showMessage);
+    connect(&m_scene, &EditorScene::messageWithdrawn, this, &EditorView::withdrawMessage);
     connect(&m_groups, &GroupRegistry::groupUpdated, this, &EditorView::groupUpdated);
     m_scene.setCanvasGroups(&m_groups);
 
@@ -180,6 +181,12 @@ void EditorView::showMessage(const QString& text)
 {
     if (m_statusBar)
         m_statusBar->showMessage(text);
+}
+
+void EditorView::withdrawMessage(const QString& text)
+{
+    if (m_statusBar && m_statusBar->currentMessage() == text)
+        m_statusBar->clearMessage();
 }
 
 void EditorView::setContext(EditorContext* context)
@@ -298,19 +305,24 @@ QList<ColorMarkerItem*> EditorView::colorMarkers() const
 // index is built again in one pass.
 void EditorView::startPhysics()
 {
-    stopPhysics();
+    const bool wasRunning = physicsRunning();
+    if (wasRunning)
+        killTimer(m_physicsTimerId);
     m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     m_checkBeforeStep = true;
     m_physicsTimerId = startTimer(physicsInterval);
+    if (!wasRunning)
+        emit physicsRunningChanged(true);
 }
 
 void EditorView::stopPhysics()
 {
-    if (m_physicsTimerId != 0) {
-        killTimer(m_physicsTimerId);
-        m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    }
+    if (m_physicsTimerId == 0)
+        return;
+    killTimer(m_physicsTimerId);
     m_physicsTimerId = 0;
+    m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    emit physicsRunningChanged(false);
 }
 
 void EditorView::timerEvent(QTimerEvent* event)
@@ -362,6 +374,7 @@ void EditorView::tick()
         if (ConstraintItem* item = castKnown<ConstraintItem>(object))
             item->adjust();
     }
+    emit stepped();
 }
 
 // ---------------------------------------------------------------- groups

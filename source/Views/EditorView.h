@@ -80,6 +80,8 @@ public:
     void setStatusBar(QStatusBar* statusBar);
     // A message for the user in the window's status bar; none without one.
     void showMessage(const QString& text);
+    // Clears the status bar if it shows this message; any other stays.
+    void withdrawMessage(const QString& text);
     void setContext(EditorContext* context);
 
     void setCurrentTool(AbstractItemTool* tool);
@@ -158,6 +160,11 @@ public:
 signals:
     void toolCompleted();
     void objectUpdated(QObject* object);
+    // A tick moved the bodies and placed their items.
+    void stepped();
+    // The simulation started or stopped, by whatever road (a level that goes
+    // stops it).
+    void physicsRunningChanged(bool running);
     void groupUpdated(QString oldGroup, QString newGroup);
     void groupsReset();
     void hoverPointChanged(QPointF scenePt);

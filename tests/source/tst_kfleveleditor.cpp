@@ -51,6 +51,7 @@
 #include "cpSpaceSerializer/JointKinds.h"
 #include "ui_KFLevelEditor.h"
 #include "propertyeditor/QPropertyEditorWidget.h"
+#include "SceneMouse.h"
 #include "Settings.h"
 #include "SpaceTestSupport.h"
 #include "TestSupport.h"
@@ -251,6 +252,44 @@ QPoint pointOf(const QString& text)
     return parts.size() == 2 ? QPoint(parts.at(0).toInt(), parts.at(1).toInt()) : QPoint(-1, -1);
 }
 
+// The value cell of the named row of the property panel, at any depth.
+QModelIndex panelValue(QPropertyEditorWidget* panel, const QString& name)
+{
+    QAbstractItemModel* model = panel->model();
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex label = model->index(row, 0, parent);
+            if (label.data().toString() == name)
+                return model->index(row, 1, parent);
+            const QModelIndex below = find(label);
+            if (below.isValid())
+                return below;
+        }
+        return QModelIndex();
+    };
+    return find(QModelIndex());
+}
+
+// How many of the dataChanged signals caught cover the cell.
+int announcementsOf(const QSignalSpy& changed, const QModelIndex& cell)
+{
+    int count = 0;
+    for (const QList<QVariant>& arguments : changed) {
+        const auto from = arguments.at(0).value<QModelIndex>();
+        const auto to = arguments.at(1).value<QModelIndex>();
+        if (from.parent() == cell.parent() && from.row() <= cell.row() && cell.row() <= to.row()
+            && from.column() <= cell.column() && cell.column() <= to.column())
+            ++count;
+    }
+    return count;
+}
+
+bool showsPlayIcon(QAbstractButton* button)
+{
+    return button->icon().pixmap(16, 16).toImage()
+        == QIcon(QStringLiteral(":/images/play.png")).pixmap(16, 16).toImage();
+}
+
 } // namespace
 
 class TestKFLevelEditor : public QObject
@@ -290,6 +329,13 @@ private slots:
     void levelFileDroppedOnTheCanvasOpens();
     void farOffItemsPaint_data();
     void farOffItemsPaint();
+    void panelFollowsEveryChangeOfItsItem_data();
+    void panelFollowsEveryChangeOfItsItem();
+    void physicsButtonFollowsTheSimulation_data();
+    void physicsButtonFollowsTheSimulation();
+    void nestingRefusalShownOnlyForARefusedDrop_data();
+    void nestingRefusalShownOnlyForARefusedDrop();
+    void sizeAndPlaceSurviveARestart();
 };
 
 void TestKFLevelEditor::init()
@@ -1186,6 +1232,218 @@ void TestKFLevelEditor::farOffItemsPaint()
         canvas->centerOn(at);
         canvas->viewport()->render(&image);
     }
+}
+
+void TestKFLevelEditor::panelFollowsEveryChangeOfItsItem_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("undo of a move") << "undo move" << "position";
+    QTest::newRow("redo of a move") << "redo move" << "position";
+    QTest::newRow("undo of a turn") << "undo rotation" << "rotation";
+    QTest::newRow("undo of a scale") << "undo scale" << "scale";
+    QTest::newRow("undo of a fade") << "undo opacity" << "opacity";
+    QTest::newRow("drag of two sprites by the other one") << "drag" << "position";
+    QTest::newRow("rescale") << "rescale" << "position";
+    QTest::newRow("simulation tick") << "tick" << "Position";
+}
+
+// Whatever road changes the item the panel shows, the panel repaints its row,
+// once for the turn of the event loop, when control is back there.
+void TestKFLevelEditor::panelFollowsEveryChangeOfItsItem()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, row);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Ui_KFLevelEditor& ui = window.form();
+    EditorView* canvas = ui.editorView;
+    canvas->setGravity(QPointF(0, -100));
+    GraphicItem* sprite = addSprite(window, QPointF(10, 20));
+    GraphicItem* other = addSprite(window, QPointF(200, 20));
+    CircleShapeItem* circle = addCircle(window, QPointF(-200, 0));
+    window.sceneStructureChanged();
+    if (road == QLatin1String("tick")) {
+        circle->setSelected(true);
+        QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    } else {
+        sprite->setSelected(true);
+        other->setSelected(road == QLatin1String("drag"));
+    }
+    if (road.endsWith(QLatin1String("move")))
+        sprite->commandSetPosition(QPointF(30, 40));
+    if (road == QLatin1String("redo move"))
+        ui.actionUndo->trigger();
+    if (road == QLatin1String("undo rotation"))
+        sprite->commandSetRotation(30);
+    if (road == QLatin1String("undo scale"))
+        sprite->commandSetScale(2);
+    if (road == QLatin1String("undo opacity"))
+        sprite->commandSetOpacity(0.5);
+    settlePanels();
+    QCOMPARE(ui.propertyEditor->objects().size(), 1);
+    QObject* shown = ui.propertyEditor->objects().first();
+    const QModelIndex value = panelValue(ui.propertyEditor, row);
+    QVERIFY(value.isValid());
+    const QVariant before = shown->property(qPrintable(row));
+    QSignalSpy changed(ui.propertyEditor->model(), &QAbstractItemModel::dataChanged);
+
+    if (road.startsWith(QLatin1String("undo")))
+        ui.actionUndo->trigger();
+    else if (road == QLatin1String("redo move"))
+        ui.actionRedo->trigger();
+    else if (road == QLatin1String("rescale")) {
+        typeIntoInputDialog(QStringLiteral("2"));
+        QTest::mouseClick(ui.rescaleButton, Qt::LeftButton);
+    } else if (road == QLatin1String("tick")) {
+        QVERIFY(fireTimers(canvas) > 0);
+        QVERIFY(fireTimers(canvas) > 0);
+    } else {
+        // The sprite not shown is the one taken by the pointer.
+        auto* grabbed = static_cast<QGraphicsItem*>(shown == sprite ? other : sprite);
+        const QPoint from = canvas->mapFromScene(grabbed->pos());
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(canvas->viewport(), from + QPoint(15, 0));
+        QTest::mouseMove(canvas->viewport(), from + QPoint(30, 0));
+        QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 0));
+    }
+    QVERIFY2(shown->property(qPrintable(row)) != before, "the road changed nothing");
+    QCOMPARE(announcementsOf(changed, value), 0);
+    settlePanels();
+    QCOMPARE(announcementsOf(changed, value), 1);
+    QCOMPARE(ui.propertyEditor->objects(), QList<QObject*>({shown}));
+}
+
+void TestKFLevelEditor::physicsButtonFollowsTheSimulation_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("new") << "new";
+    QTest::newRow("clear") << "clear";
+    QTest::newRow("open") << "open";
+    QTest::newRow("reload") << "reload";
+}
+
+// The level commands stop the simulation, and the button comes up with it:
+// the next click starts it again.
+void TestKFLevelEditor::physicsButtonFollowsTheSimulation()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(path, "<view/>"));
+    KFLevelEditor window;
+    Ui_KFLevelEditor& ui = window.form();
+    EditorView* canvas = ui.editorView;
+    window.openFile(path);
+    addCircle(window, QPointF(0, 0));
+    QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    QVERIFY(canvas->physicsRunning());
+    QVERIFY(!showsPlayIcon(ui.physicsButton));
+
+    if (command == QLatin1String("new"))
+        QTest::mouseClick(ui.newButton, Qt::LeftButton);
+    else if (command == QLatin1String("clear"))
+        QTest::mouseClick(ui.clearButton, Qt::LeftButton);
+    else if (command == QLatin1String("reload"))
+        QTest::mouseClick(ui.reloadButton, Qt::LeftButton);
+    else {
+        chooseFile(path);
+        QTest::mouseClick(ui.openButton, Qt::LeftButton);
+    }
+    QVERIFY(!canvas->physicsRunning());
+    QVERIFY(!ui.physicsButton->isChecked());
+    QVERIFY(showsPlayIcon(ui.physicsButton));
+
+    QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    QVERIFY(canvas->physicsRunning());
+    QVERIFY(ui.physicsButton->isChecked());
+    QVERIFY(!showsPlayIcon(ui.physicsButton));
+}
+
+void TestKFLevelEditor::nestingRefusalShownOnlyForARefusedDrop_data()
+{
+    QTest::addColumn<bool>("failedOpenFirst");
+    QTest::addColumn<bool>("refusedDropFirst");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("refusal");
+    QTest::newRow("passing over, dropped on a sprite that takes it") << false << false << "taker" << false;
+    QTest::newRow("passing over, dropped nowhere") << false << false << "nowhere" << false;
+    QTest::newRow("dropped on a sprite of another sheet") << false << false << "refuser" << true;
+    QTest::newRow("a refused drop, then one nowhere") << false << true << "nowhere" << false;
+    QTest::newRow("a refused drop, then one on a taker") << false << true << "taker" << false;
+    QTest::newRow("a failed open stays over a drop") << true << false << "nowhere" << false;
+}
+
+// The refusal of a Shift-drop onto a sprite of another kind is said for a
+// refused drop only, and goes with the next drop that works; it never takes
+// the place of a message that is still true.
+void TestKFLevelEditor::nestingRefusalShownOnlyForARefusedDrop()
+{
+    QFETCH(bool, failedOpenFirst);
+    QFETCH(bool, refusedDropFirst);
+    QFETCH(QString, end);
+    QFETCH(bool, refusal);
+    const QString refusalText = QStringLiteral("A sprite can only be nested under a sprite of the same sprite sheet, "
+                                               "and a loose image only under a loose image");
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.kfml"));
+    QVERIFY(writeFile(broken, "<view><item"));
+    KFLevelEditor window;
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    if (failedOpenFirst)
+        window.openFile(broken);
+    const QString earlier = window.statusBar()->currentMessage();
+    QCOMPARE(earlier.isEmpty(), !failedOpenFirst);
+
+    window.addSpriteSheet(spritePath(QStringLiteral("sheet.plist")));
+    auto* sheet = itemsOf<SpriteSheetItem>(window, SpriteSheetItemType).value(0);
+    QVERIFY(sheet);
+    auto* refuser = new GraphicItem(0, 0, makeSpriteSheetPixmapKey(QStringLiteral("sheet.png"), QStringLiteral("a.png")),
+                                    canvas->space(), sheet);
+    refuser->setPos(sheet->mapFromScene(QPointF(300, 0)));
+    GraphicItem* dragged = addSprite(window, QPointF(0, 0));
+    GraphicItem* taker = addSprite(window, QPointF(-300, 0));
+    const QMap<QString, QPointF> places{{"refuser", QPointF(300, 0)}, {"taker", QPointF(-300, 0)},
+                                        {"nowhere", QPointF(0, 300)}};
+    auto shiftDrag = [&](const QString& to) {
+        const QPointF from = dragged->scenePos();
+        sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, places.value("refuser"), from, Qt::ShiftModifier);
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, places.value(to), from, Qt::ShiftModifier);
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, places.value(to), from, Qt::ShiftModifier);
+    };
+    if (refusedDropFirst) {
+        shiftDrag(QStringLiteral("refuser"));
+        QCOMPARE(window.statusBar()->currentMessage(), refusalText);
+    }
+
+    shiftDrag(end);
+    QCOMPARE(window.statusBar()->currentMessage(), refusal ? refusalText : earlier);
+    QCOMPARE(dragged->parentItem(), end == QLatin1String("taker") ? static_cast<QGraphicsItem*>(taker) : nullptr);
+    if (refusal)
+        QCOMPARE(dragged->scenePos(), QPointF(0, 0));
+}
+
+// The window opens where it was closed, at the size it had.
+void TestKFLevelEditor::sizeAndPlaceSurviveARestart()
+{
+    QRect closedAt;
+    {
+        KFLevelEditor window;
+        QVERIFY(Settings().mainWindowGeometry().isEmpty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setGeometry(QRect(40, 60, 900, 640));
+        closedAt = window.geometry();
+        window.close();
+    }
+    QVERIFY(!Settings().mainWindowGeometry().isEmpty());
+    KFLevelEditor again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.geometry(), closedAt);
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)

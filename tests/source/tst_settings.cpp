@@ -38,6 +38,7 @@ void TestSettings::firstRunDefaults()
     QCOMPARE(settings.openFilePath(), QDir::homePath());
     QCOMPARE(settings.openSpriteSheetPath(), QDir::homePath());
     QVERIFY(settings.mainWindowState().isEmpty());
+    QVERIFY(settings.mainWindowGeometry().isEmpty());
 }
 
 void TestSettings::foldersComeFromFilePaths_data()
