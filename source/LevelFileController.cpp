@@ -189,6 +189,10 @@ bool LevelFileController::writeLevel()
     if (const int stopped = stoppedBodies(m_canvas))
         said << (stopped == 1 ? tr("1 body out of the simulation was saved into it")
                               : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
+    if (const int stretched = serializer.stretchedPivots())
+        said << (stretched == 1 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
+                                : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
+                                      .arg(stretched));
     if (!said.isEmpty())
         emit statusMessage(said.join(QStringLiteral("; ")));
     return true;

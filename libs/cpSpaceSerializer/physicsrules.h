@@ -151,6 +151,16 @@ inline bool isConstraintWithinRules(const cpConstraint* constraint)
     return true;
 }
 
+// True when a pivot's two anchors are apart in the world by more than a
+// reader's rounding: the reader joins it at its first body's anchor.
+inline bool isStretchedPivot(const cpConstraint* constraint)
+{
+    cpConstraint* c = const_cast<cpConstraint*>(constraint);
+    const cpVect worldA = cpBodyLocalToWorld(cpConstraintGetBodyA(c), cpPivotJointGetAnchorA(c));
+    const cpVect worldB = cpBodyLocalToWorld(cpConstraintGetBodyB(c), cpPivotJointGetAnchorB(c));
+    return cpvdist(worldA, worldB) > 1e-3;
+}
+
 // True when a pivot written with these anchors and this world anchor is read
 // back from the world anchor: both anchors meet there to the digits written,
 // and rebuilding them from it gives them back (far from the origin six digits
