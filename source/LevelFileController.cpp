@@ -109,6 +109,7 @@ void LevelFileController::newLevel()
 {
     clearLevel();
     m_fileName.clear();
+    m_namesReadBeside.clear();
 }
 
 void LevelFileController::open()
@@ -126,6 +127,7 @@ void LevelFileController::openFile(QString path)
     clearLevel();
     settings.setOpenFilePath(path);
     m_fileName = path;
+    m_namesReadBeside = path;
 
     QString error;
     QString untitled;
@@ -175,6 +177,7 @@ bool LevelFileController::writeLevel()
     LevelJointsOnly levelJoints;
     cpSpaceSerializer serializer(&levelJoints);
     IOTransformer transformer(QFile::encodeName(m_fileName).toStdString(), m_context, &serializer);
+    transformer.setNamesReadBeside(m_namesReadBeside);
     transformer.write(*m_canvas);
     if (!transformer.save(m_canvas->space())) {
         reportFailure(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
@@ -193,6 +196,10 @@ bool LevelFileController::writeLevel()
         said << (stretched == 1 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
                                 : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
                                       .arg(stretched));
+    if (const int rewritten = transformer.rewrittenFileCount())
+        said << (rewritten == 1 ? tr("1 image or sheet path was rewritten to be found from the new folder")
+                                : tr("%1 image or sheet paths were rewritten to be found from the new folder")
+                                      .arg(rewritten));
     if (!said.isEmpty())
         emit statusMessage(said.join(QStringLiteral("; ")));
     return true;
