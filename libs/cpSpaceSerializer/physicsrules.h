@@ -161,10 +161,8 @@ inline bool isStretchedPivot(const cpConstraint* constraint)
     return cpvdist(worldA, worldB) > 1e-3;
 }
 
-// True when a pivot written with these anchors and this world anchor is read
-// back from the world anchor: both anchors meet there to the digits written,
-// and rebuilding them from it gives them back (far from the origin six digits
-// of the world point cannot place them, and the anchors are read instead).
+// True when a pivot's anchors both meet at this world anchor to the digits
+// written, and rebuilding them from it, as a reader does, gives them back.
 inline bool pivotReadsFromWorld(const cpBody* a, const cpBody* b, cpVect anchorA, cpVect anchorB, cpVect world)
 {
     const cpVect worldA = cpBodyLocalToWorld(a, anchorA);
