@@ -122,6 +122,7 @@ void LevelFileController::newLevel()
 {
     clearLevel();
     m_fileName.clear();
+    m_namesReadBeside.clear();
 }
 
 void LevelFileController::open()
@@ -139,6 +140,7 @@ void LevelFileController::openFile(QString path)
     clearLevel();
     settings.setOpenFilePath(path);
     m_fileName = path;
+    m_namesReadBeside = path;
 
     QString error;
     QString untitled;
@@ -188,6 +190,7 @@ bool LevelFileController::writeLevel()
     LevelJointsOnly levelJoints;
     cpSpaceSerializer serializer(&levelJoints);
     IOTransformer transformer(QFile::encodeName(m_fileName).toStdString(), m_context, &serializer);
+    transformer.setNamesReadBeside(m_namesReadBeside);
     transformer.write(*m_canvas);
     if (!transformer.save(m_canvas->space())) {
         reportFailure(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
@@ -205,6 +208,14 @@ bool LevelFileController::writeLevel()
     if (const int texts = textsWithBackslashN(m_canvas))
         said << (texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
                             : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
+    if (const int stretched = serializer.stretchedPivots())
+        said << (stretched == 1 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
+                                : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
+                                      .arg(stretched));
+    if (const int rewritten = transformer.rewrittenFileCount())
+        said << (rewritten == 1 ? tr("1 image or sheet path was rewritten to be found from the new folder")
+                                : tr("%1 image or sheet paths were rewritten to be found from the new folder")
+                                      .arg(rewritten));
     if (!said.isEmpty())
         emit statusMessage(said.join(QStringLiteral("; ")));
     return true;

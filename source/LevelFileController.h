@@ -57,6 +57,9 @@ private:
     EditorContext* m_context;
     QPointer<QWidget> m_window;
     QString m_fileName;
+    // The level file the level's relative names were read beside (empty for a
+    // new level): a save into another folder writes them to be found from there.
+    QString m_namesReadBeside;
 };
 
 #endif // LEVELFILECONTROLLER_H

@@ -426,13 +426,48 @@ int IOTransformer::rootCount() const
     return count;
 }
 
+namespace {
+
+bool isRelativeName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char(':')) && !QDir::isAbsolutePath(name);
+}
+
+// The file of that name beside the level file; empty when there is none. A
+// folder or FIFO of that name beside the level is no copy of the file.
+QString fileBeside(const QString& levelFile, const QString& name)
+{
+    const QString beside = QFileInfo(levelFile).absoluteDir().filePath(name);
+    return QFileInfo(beside).isFile() ? beside : QString();
+}
+
+} // namespace
+
 QString IOTransformer::findFile(const QString& name) const
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(name) || m_fileName.empty())
+    if (!isRelativeName(name) || m_fileName.empty())
         return name;
-    const QString beside = QFileInfo(QFile::decodeName(m_fileName.c_str())).absoluteDir().filePath(name);
-    // A folder or FIFO of that name beside the level is no copy of the file.
-    return QFileInfo(beside).isFile() ? beside : name;
+    const QString beside = fileBeside(QFile::decodeName(m_fileName.c_str()), name);
+    return beside.isEmpty() ? name : beside;
+}
+
+QString IOTransformer::writtenFileName(const QString& name)
+{
+    if (!isRelativeName(name) || m_namesReadBeside.isEmpty() || m_fileName.empty())
+        return name;
+    const QString saved = QFile::decodeName(m_fileName.c_str());
+    // Canonical folders: a link in either path would make "../" lead elsewhere.
+    const QString from = QFileInfo(m_namesReadBeside).absoluteDir().canonicalPath();
+    const QString to = QFileInfo(saved).absoluteDir().canonicalPath();
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return name;
+    // A game may resolve a name from its own root, so one found anywhere from
+    // the saved level stays as it is.
+    if (fileBeside(m_namesReadBeside, name).isEmpty() || !fileBeside(saved, name).isEmpty()
+        || QFileInfo(name).isFile())
+        return name;
+    m_rewrittenNames.insert(name);
+    return QDir(to).relativeFilePath(QDir::cleanPath(from + QLatin1Char('/') + name));
 }
 
 void IOTransformer::noteUnshownFile(FileKind kind, const QString& name, bool missing, const QString& reason)

@@ -76,6 +76,16 @@ public:
     // keeps every name as it came; only the lookup changes.
     QString findFile(const QString& name) const;
 
+    // The level file whose folder the level's names were read beside, for a
+    // save into another folder: writtenFileName then writes a relative name
+    // that was found beside that file, and would be found neither beside the
+    // saved one nor in the working folder, relative to the saved one's folder.
+    void setNamesReadBeside(const QString& levelFile) { m_namesReadBeside = levelFile; }
+    // The name a file the level names (an image or a sheet) is written under;
+    // every other name comes back as given. Each name rewritten is counted once.
+    QString writtenFileName(const QString& name);
+    int rewrittenFileCount() const { return int(m_rewrittenNames.size()); }
+
     // A file the level names (an image or a sprite sheet) that could not be
     // shown, noted by the reader of its element; each name is counted once.
     enum class FileKind { Image, SpriteSheet };
@@ -161,6 +171,8 @@ private:
     // In the order the reader met them, and by kind and name.
     std::vector<UnshownFile> m_unshown;
     QSet<QString> m_unshownNames;
+    QString m_namesReadBeside;
+    QSet<QString> m_rewrittenNames;
     rapidxml::xml_document<char> m_document;
     rapidxml::xml_node<char>* m_current = nullptr;
     cpSpaceSerializer* m_serializer;

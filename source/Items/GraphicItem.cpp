@@ -607,7 +607,7 @@ void GraphicItem::write(IOTransformer& io)
 
     const QString file = m_spriteSheet
         ? getSpriteFileNameFromPixmapKey(storedKey(), m_spriteSheet->imageFileName())
-        : storedKey();
+        : io.writtenFileName(storedKey());
     attribute("file", encodeText(file));
     if (!groupId().isEmpty())
         attribute("group", encodeText(groupId()));

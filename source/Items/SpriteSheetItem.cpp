@@ -146,7 +146,7 @@ void SpriteSheetItem::noteUnshown(IOTransformer& transformer) const
 
 void SpriteSheetItem::write(IOTransformer& transformer)
 {
-    transformer.writeAttribute("file", encodeText(m_plistPath));
+    transformer.writeAttribute("file", encodeText(transformer.writtenFileName(m_plistPath)));
     transformer.writeAttribute("z", encodeText(textFromNumber(zValue())));
     const QList<QGraphicsItem*> children = childItems();
     for (QGraphicsItem* child : children) {

@@ -323,6 +323,8 @@ private slots:
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
+    void saveAsElsewhereKeepsFilesFound_data();
+    void saveAsElsewhereKeepsFilesFound();
     void unshownImagesAreCounted_data();
     void unshownImagesAreCounted();
     void statusMessageStaysUntilReplaced();
@@ -1067,6 +1069,90 @@ void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
         QCOMPARE(sprites.size(), 1);
         QCOMPARE(sprites.first()->pixmap().size(), QPixmap(folder + QStringLiteral("/images/ball.png")).size());
     }
+}
+
+// A level saved with Save As into another folder names the images and sheets
+// it found beside itself so that they are found from there; a name found from
+// the new folder too (beside it or in the working folder), an absolute one and
+// a missing one are written as they were. Saved again in place, nothing changes.
+void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound_data()
+{
+    QTest::addColumn<QByteArray>("items");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("alsoThere");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reopened");
+    auto item = [](const char* file) {
+        return QByteArray("<item file=\"") + file + "\" x=\"0\" y=\"0\" z=\"0\"/>";
+    };
+    const QString one = QStringLiteral("1 image or sheet path was rewritten to be found from the new folder");
+    QTest::newRow("a folder up") << item("ball.png") << "up.kfml" << "" << QStringList{"file=\"lvls/ball.png\""}
+                                 << one << "";
+    QTest::newRow("a sibling folder") << item("ball.png") << "other/level.kfml" << ""
+                                      << QStringList{"file=\"../lvls/ball.png\""} << one << "";
+    QTest::newRow("each name counted once")
+        << item("images/tree.png") + item("ball.png") + item("images/tree.png") << "other/level.kfml" << ""
+        << QStringList{"file=\"../lvls/images/tree.png\"", "file=\"../lvls/ball.png\""}
+        << "2 image or sheet paths were rewritten to be found from the new folder" << "";
+    QTest::newRow("sheet") << QByteArray("<spritesheet file=\"sheet.plist\" z=\"1\">") + item("a.png") + "</spritesheet>"
+                           << "other/level.kfml" << ""
+                           << QStringList{"file=\"../lvls/sheet.plist\"", "file=\"a.png\""} << one << "";
+    QTest::newRow("absolute") << item("{dir}/lvls/ball.png") << "other/level.kfml" << ""
+                              << QStringList{"file=\"{dir}/lvls/ball.png\""} << "" << "";
+    QTest::newRow("found in the working folder too") << item("both.png") << "other/level.kfml" << ""
+                                                     << QStringList{"file=\"both.png\""} << "" << "";
+    QTest::newRow("found in the working folder only") << item("work.png") << "other/level.kfml" << ""
+                                                      << QStringList{"file=\"work.png\""} << "" << "";
+    QTest::newRow("found beside the new level too") << item("ball.png") << "other/level.kfml" << "other/ball.png"
+                                                    << QStringList{"file=\"ball.png\""} << "" << "";
+    QTest::newRow("missing") << item("gone.png") << "other/level.kfml" << "" << QStringList{"file=\"gone.png\""}
+                             << "" << "1 image could not be found; the first: gone.png";
+    QTest::newRow("same folder") << item("ball.png") + "<spritesheet file=\"sheet.plist\" z=\"1\"/>"
+                                 << "lvls/copy.kfml" << ""
+                                 << QStringList{"file=\"ball.png\"", "file=\"sheet.plist\""} << "" << "";
+}
+
+void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
+{
+    QFETCH(QByteArray, items);
+    QFETCH(QString, target);
+    QFETCH(QString, alsoThere);
+    QFETCH(QStringList, written);
+    QFETCH(QString, message);
+    QFETCH(QString, reopened);
+    QTemporaryDir dir;
+    const QString lvls = dir.filePath(QStringLiteral("lvls"));
+    for (const char* name : {"ball.png", "images/tree.png", "both.png"})
+        QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QLatin1Char('/') + QLatin1String(name)));
+    QVERIFY(copyTo(QStringLiteral("sheet.plist"), lvls + QStringLiteral("/sheet.plist")));
+    QVERIFY(copyTo(QStringLiteral("sheet.png"), lvls + QStringLiteral("/sheet.png")));
+    for (const char* name : {"work/both.png", "work/work.png"})
+        QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QLatin1String(name))));
+    if (!alsoThere.isEmpty())
+        QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(alsoThere)));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    const QString level = lvls + QStringLiteral("/level.kfml");
+    QVERIFY(writeFile(level, "<view>" + QByteArray(items).replace("{dir}", dir.path().toUtf8()) + "</view>"));
+    WorkingFolder working(dir.filePath(QStringLiteral("work")));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    const QString saved = dir.filePath(target);
+    chooseFile(saved);
+    QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), saved);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    const QByteArray text = readAll(saved);
+    for (const QString& name : written)
+        QVERIFY2(text.contains(QString(name).replace(QStringLiteral("{dir}"), dir.path()).toUtf8()), text.constData());
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(readAll(saved), text);
+
+    KFLevelEditor again;
+    again.openFile(saved);
+    QCOMPARE(again.statusBar()->currentMessage(), reopened);
 }
 
 // Images and sheets that cannot be shown are counted, each file once, in one

@@ -252,6 +252,8 @@ private slots:
     void colorMappingExportReplacesOnlyFiles();
     void unboundJointsAreNotSaved_data();
     void unboundJointsAreNotSaved();
+    void stretchedPivotIsReadJoined_data();
+    void stretchedPivotIsReadJoined();
     void markedFilesStillOpen();
     void valuesPastTheirBoundsAreHeld();
     void whatCannotBeReadIsCounted_data();
@@ -1718,6 +1720,63 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(path)), comparable(first));
     QCOMPARE(comparable(readAll(physics)), comparable(firstPhysics));
+}
+
+// A game builds a pivot from its world anchor, body A's anchor carried into the
+// world: pivots whose bodies were moved apart while the simulation was stopped
+// are saved so, Save says how many, and they reopen joined at that point.
+void TestLevelCommands::stretchedPivotIsReadJoined_data()
+{
+    QTest::addColumn<int>("pivots");
+    QTest::addColumn<QPointF>("moveB");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("joined") << 1 << QPointF(0, 0) << "";
+    QTest::newRow("moved apart") << 1 << QPointF(40, 30)
+                                 << "1 pivot joint is stretched: it is read joined at its first body's anchor";
+    QTest::newRow("two moved apart") << 2 << QPointF(-20, 5)
+                                     << "2 pivot joints are stretched: they are read joined at their first body's anchor";
+}
+
+void TestLevelCommands::stretchedPivotIsReadJoined()
+{
+    QFETCH(int, pivots);
+    QFETCH(QPointF, moveB);
+    QFETCH(QString, message);
+    const QString level = m_dir->filePath(QStringLiteral("pivot.kfml"));
+    KFLevelEditor window;
+    writeText(level, QByteArray());
+    window.openFile(level);
+    addCircle(window, QPointF(200, 0));
+    CircleShapeItem* b = addCircle(window, QPointF(300, 0));
+    std::vector<QPointF> joinedAt;
+    for (int i = 0; i < pivots; ++i) {
+        auto* pivot = addJoint<PivotJointItem>(window, QPointF(203, 4 + i), QPointF(296, -2 - i));
+        pivot->setWorldPoint(QPointF(250 + i, 3));
+        joinedAt.push_back(pivot->worldPoint());
+    }
+    if (!moveB.isNull())
+        dragOnCanvas(window, QPointF(300, 0), QPointF(300, 0) + moveB);
+    const cpVect movedTo = cpBodyGetPosition(cpShapeGetBody(b->cpshape()));
+    QVERIFY(QLineF(QPointF(movedTo.x, movedTo.y), QPointF(300, 0) + moveB).length() < 2);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+
+    window.openFile(level);
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    std::vector<QPointF> reopened;
+    for (QGraphicsItem* item : itemsOfType(window, PivotJointItemType)) {
+        cpConstraint* pivot = static_cast<PivotJointItem*>(item)->constraint();
+        const cpVect worldA = cpBodyLocalToWorld(cpConstraintGetBodyA(pivot), cpPivotJointGetAnchorA(pivot));
+        const cpVect worldB = cpBodyLocalToWorld(cpConstraintGetBodyB(pivot), cpPivotJointGetAnchorB(pivot));
+        QVERIFY2(cpvdist(worldA, worldB) < 1e-9, qPrintable(QStringLiteral("A (%1, %2), B (%3, %4)")
+                                                              .arg(worldA.x).arg(worldA.y).arg(worldB.x).arg(worldB.y)));
+        reopened.push_back(QPointF(worldA.x, worldA.y));
+    }
+    std::sort(reopened.begin(), reopened.end(), [](QPointF l, QPointF r) { return l.x() < r.x(); });
+    QCOMPARE(int(reopened.size()), pivots);
+    for (int i = 0; i < pivots; ++i)
+        QVERIFY(QLineF(reopened[size_t(i)], joinedAt[size_t(i)]).length() < 1e-4);
 }
 
 // The physics file cannot say that a joint is out of the space, and its readers

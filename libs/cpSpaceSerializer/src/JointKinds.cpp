@@ -132,16 +132,9 @@ cpConstraint* makeSlide(cpBody* a, cpBody* b, const JointValues& v)
 
 cpConstraint* makePivot(cpBody* a, cpBody* b, const JointValues& v)
 {
-    // A stretched joint (its two anchors apart in the world) is read from its
-    // anchors: the world anchor would move the second one onto the first. One
-    // whose anchors meet at the world anchor, to the six digits written, is read
-    // from that point, which keeps it exact; so are files with nothing else.
-    // One saved outside the space was never held to one point: its anchors are
-    // what the editor kept.
-    bool fromWorld = v.present[2] && !v.outside;
-    if (fromWorld && (v.present[0] || v.present[1]))
-        fromWorld = pivotReadsFromWorld(a, b, v.points[0], v.points[1], v.points[2]);
-    return fromWorld ? cpPivotJointNew(a, b, v.points[2]) : cpPivotJointNew2(a, b, v.points[0], v.points[1]);
+    // As the format says: the world anchor, when there, joins the bodies at
+    // that point and the two anchors are not read; without it, the anchors are.
+    return v.present[2] ? cpPivotJointNew(a, b, v.points[2]) : cpPivotJointNew2(a, b, v.points[0], v.points[1]);
 }
 
 cpConstraint* makeGroove(cpBody* a, cpBody* b, const JointValues& v)

@@ -99,46 +99,51 @@ static cpBody* bodyAsRead(cpBody* body)
     return asRead;
 }
 
-static cpVect worldAsRead(cpBody* body, cpVect local)
+static void setExactPoint(TiXmlElement* elm, cpVect p)
 {
-    cpBody* asRead = bodyAsRead(body);
-    const cpVect point = cpBodyLocalToWorld(asRead, local);
-    cpBodyFree(asRead);
-    return point;
+    elm->SetAttribute("x", exactText(p.x));
+    elm->SetAttribute("y", exactText(p.y));
 }
 
-// A pivot whose anchors do not meet at its world anchor as read (stretched) is
-// read back from its anchors, and its world anchor from body A's values as
-// written would not come back the same: it is written as the reader will find
-// it, so that a file read and saved again is the same. A pivot read from its
-// world anchor keeps it.
+// True when a reader building the pivot from this world anchor on the body
+// as read gives the anchor back to its own six digits.
+static bool placesAnchor(cpBody* asRead, cpVect anchor, cpVect world)
+{
+    return cpvdist(cpBodyWorldToLocal(asRead, world), anchor) <= 1e-5 * cpvlength(anchor) + 1e-9;
+}
+
+// A reader builds a pivot from its world anchor alone, carried into both
+// bodies as read. That point is written as body A's anchor carried into the
+// world, so a stretched pivot is read joined there; with six digits when they
+// give the anchors back (the text of an ordinary pivot, as always), with every
+// digit when the bodies are so far out that six would move the joint.
 static void writeWorldAnchorAsRead(TiXmlElement* elm, cpConstraint* constraint)
 {
     TiXmlElement* worldElm = elm->FirstChildElement("worldAnchor");
     if (!worldElm)
         return;
-    cpBody* a = cpConstraintGetBodyA(constraint);
-    cpBody* b = cpConstraintGetBodyB(constraint);
+    cpBody* readA = bodyAsRead(cpConstraintGetBodyA(constraint));
+    cpBody* readB = bodyAsRead(cpConstraintGetBodyB(constraint));
     const cpVect anchorA = readBackPoint(cpPivotJointGetAnchorA(constraint));
     const cpVect anchorB = readBackPoint(cpPivotJointGetAnchorB(constraint));
-    // The reader's own test of whether the anchors meet there.
-    const cpVect world = readBackPoint(cpBodyLocalToWorld(a, cpPivotJointGetAnchorA(constraint)));
-    cpBody* readA = bodyAsRead(a);
-    cpBody* readB = bodyAsRead(b);
-    const bool fromWorld = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
+    const cpVect world = cpBodyLocalToWorld(readA, anchorA);
+    // Anchor B is given back only where the anchors meet.
+    const bool joined = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
+    const auto places = [&](cpVect point) {
+        return placesAnchor(readA, anchorA, point) && (!joined || placesAnchor(readB, anchorB, point));
+    };
+    const cpVect written = readBackPoint(cpBodyLocalToWorld(cpConstraintGetBodyA(constraint),
+                                                            cpPivotJointGetAnchorA(constraint)));
+    if (!places(written)) {
+        if (places(readBackPoint(world))) {
+            setAttribute(worldElm, "x", world.x);
+            setAttribute(worldElm, "y", world.y);
+        } else {
+            setExactPoint(worldElm, boundedPoint(world));
+        }
+    }
     cpBodyFree(readA);
     cpBodyFree(readB);
-    if (fromWorld)
-        return;
-    const cpVect worldA = worldAsRead(a, anchorA);
-    setAttribute(worldElm, "x", worldA.x);
-    setAttribute(worldElm, "y", worldA.y);
-}
-
-static void setExactPoint(TiXmlElement* elm, cpVect p)
-{
-    elm->SetAttribute("x", exactText(p.x));
-    elm->SetAttribute("y", exactText(p.y));
 }
 
 // The usual six digits put the two ends of a very short groove far from the
@@ -203,6 +208,7 @@ bool cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace* s, const char* fil
     m_space = s;
     m_bodyMap.clear();
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
+    m_stretchedPivots = 0;
 
     // Start from an empty document: a document left by an earlier save or
     // load would otherwise come first in the file and be what is read back.
@@ -402,8 +408,11 @@ TiXmlElement* cpSpaceSerializer::createJointElm(const JointKind& kind, cpConstra
                                                                        : boundedPoint(parameter.point(constraint)))
                               : createValueElm(parameter.name, parameter.kept(parameter.number(constraint))));
     }
-    if (cpConstraintIsPivotJoint(constraint))
+    if (cpConstraintIsPivotJoint(constraint)) {
         writeWorldAnchorAsRead(elm, constraint);
+        if (isStretchedPivot(constraint))
+            ++m_stretchedPivots;
+    }
     if (cpConstraintIsGrooveJoint(constraint))
         writeGrooveAsRead(elm, constraint);
     return elm;

@@ -415,7 +415,6 @@ cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement
     if (!usableBodies(a, b))
         return nullptr;
     JointValues values;
-    values.outside = getAttribute<bool>(elm, "rogue");
     for (int i = 0; i < kind.count; ++i) {
         const JointParameter& parameter = kind.parameters[i];
         if (parameter.bound == JointParameter::Bound::Written)

@@ -20,6 +20,8 @@ private slots:
     void pivotAnchorsComeBack_data();
     void pivotAnchorsComeBack();
     void stretchedPivotSavesAgainTheSame();
+    void pivotIsReadAtItsWorldAnchor_data();
+    void pivotIsReadAtItsWorldAnchor();
     void finePolygonsReopen_data();
     void finePolygonsReopen();
     void ordinaryPolygonsKeepTheirText();
@@ -90,10 +92,11 @@ void TestPhysicsReadBack::pivotAnchorsComeBack_data()
 {
     QTest::addColumn<QByteArray>("anchors");
     QTest::addColumn<QPointF>("anchorB");
-    // As written: both anchors and the world anchor; the two bodies have pulled apart.
+    // As written: both anchors and the world anchor; the two bodies have pulled
+    // apart. The world anchor joins them, as the format reads it.
     QTest::newRow("written") << QByteArray("<anchr1 x=\"50\" y=\"0\" /><anchr2 x=\"50\" y=\"0\" />"
                                            "<worldAnchor x=\"50\" y=\"0\" />")
-                             << QPointF(50, 0);
+                             << QPointF(-50, 0);
     QTest::newRow("anchors meeting") << QByteArray("<anchr1 x=\"50\" y=\"0\" /><anchr2 x=\"-50\" y=\"0\" />"
                                                    "<worldAnchor x=\"50\" y=\"0\" />")
                                      << QPointF(-50, 0);
@@ -123,7 +126,7 @@ void TestPhysicsReadBack::pivotAnchorsComeBack()
     QCOMPARE(cpPivotJointGetAnchorB(joints[0]).x, anchorB.x());
     QCOMPARE(cpPivotJointGetAnchorB(joints[0]).y, anchorB.y());
 
-    // Written and read again, a stretched joint stays as it is.
+    // Written and read again, the joint stays as it was read.
     cpSpace* again = roundTrip(s, "pivot2.phyxml");
     QVERIFY(again);
     const std::vector<cpConstraint*> reread = constraintsOf(again);
@@ -133,8 +136,8 @@ void TestPhysicsReadBack::pivotAnchorsComeBack()
 }
 
 // A pivot whose anchors have pulled apart, on bodies whose position and angle
-// take more than the six digits written: read back from its anchors, and
-// saved again, it is the same file.
+// take more than the six digits written: read back joined at its first body's
+// anchor, and from then on saved again the same.
 void TestPhysicsReadBack::stretchedPivotSavesAgainTheSame()
 {
     cpSpace* s = cpSpaceNew();
@@ -154,8 +157,71 @@ void TestPhysicsReadBack::stretchedPivotSavesAgainTheSame()
     QCOMPARE(constraintsOf(loaded).size(), size_t(1));
     QVERIFY(cpSpaceSerializer().save(loaded, second.constData()));
     freeSpaceAndContents(loaded);
-    QCOMPARE(normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(second)))),
-             normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(first)))));
+    loaded = cpSpaceNew();
+    cpSpaceSerializer().load(loaded, second.constData());
+    const QByteArray third = path("third.phyxml");
+    QVERIFY(cpSpaceSerializer().save(loaded, third.constData()));
+    freeSpaceAndContents(loaded);
+    QCOMPARE(normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(third)))),
+             normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(second)))));
+}
+
+void TestPhysicsReadBack::pivotIsReadAtItsWorldAnchor_data()
+{
+    QTest::addColumn<QPointF>("bodyA");
+    QTest::addColumn<QPointF>("bodyB");
+    // Where each anchor is in the world; the pivot is joined when they meet.
+    QTest::addColumn<QPointF>("worldA");
+    QTest::addColumn<QPointF>("worldB");
+    QTest::addColumn<int>("stretched");
+    QTest::newRow("joined") << QPointF(12.5, -7.25) << QPointF(140.125, 33.5) << QPointF(80.5, 10.25)
+                            << QPointF(80.5, 10.25) << 0;
+    QTest::newRow("joined far out") << QPointF(1234567.8125, -7654321.25) << QPointF(1234590.5, -7654300.75)
+                                    << QPointF(1234578.123456, -7654310.987654)
+                                    << QPointF(1234578.123456, -7654310.987654) << 0;
+    QTest::newRow("apart by a hair") << QPointF(12.5, -7.25) << QPointF(140.125, 33.5) << QPointF(80.5, 10.25)
+                                     << QPointF(80.5005, 10.25) << 0;
+    QTest::newRow("stretched") << QPointF(12.5, -7.25) << QPointF(140.125, 33.5) << QPointF(80.5, 10.25)
+                               << QPointF(110.5, -9.75) << 1;
+    QTest::newRow("stretched far out") << QPointF(1234567.8125, -7654321.25) << QPointF(1234590.5, -7654300.75)
+                                       << QPointF(1234578.123456, -7654310.987654)
+                                       << QPointF(1234599.5, -7654280.5) << 1;
+}
+
+// Whatever reads the file builds the pivot from its world anchor alone: the
+// joint read back has body A's anchor where it was, body B's joined to it, and
+// the save tells how many it wrote stretched.
+void TestPhysicsReadBack::pivotIsReadAtItsWorldAnchor()
+{
+    QFETCH(QPointF, bodyA);
+    QFETCH(QPointF, bodyB);
+    QFETCH(QPointF, worldA);
+    QFETCH(QPointF, worldB);
+    QFETCH(int, stretched);
+    cpSpace* s = cpSpaceNew();
+    cpBody* a = addBody(s, cpv(bodyA.x(), bodyA.y()));
+    cpBody* b = addBody(s, cpv(bodyB.x(), bodyB.y()));
+    const cpVect anchorA = cpBodyWorldToLocal(a, cpv(worldA.x(), worldA.y()));
+    cpSpaceAddConstraint(s, cpPivotJointNew2(a, b, anchorA, cpBodyWorldToLocal(b, cpv(worldB.x(), worldB.y()))));
+    const QByteArray p = path("world.phyxml");
+    cpSpaceSerializer writer;
+    QVERIFY(writer.save(s, p.constData()));
+    QCOMPARE(writer.stretchedPivots(), stretched);
+    freeSpaceAndContents(s);
+
+    cpSpace* loaded = cpSpaceNew();
+    cpSpaceSerializer().load(loaded, p.constData());
+    const std::vector<cpConstraint*> joints = constraintsOf(loaded);
+    QCOMPARE(joints.size(), size_t(1));
+    cpConstraint* pivot = joints[0];
+    const cpVect readA = cpBodyLocalToWorld(cpConstraintGetBodyA(pivot), cpPivotJointGetAnchorA(pivot));
+    const cpVect readB = cpBodyLocalToWorld(cpConstraintGetBodyB(pivot), cpPivotJointGetAnchorB(pivot));
+    QVERIFY2(cpvdist(readA, readB) < 1e-6, qPrintable(QStringLiteral("%1 apart").arg(cpvdist(readA, readB))));
+    // To the six digits the anchor itself is written with.
+    QVERIFY2(cpvdist(cpPivotJointGetAnchorA(pivot), anchorA) <= 1e-5 * cpvlength(anchorA) + 1e-9,
+             qPrintable(QStringLiteral("anchor A (%1, %2)").arg(cpPivotJointGetAnchorA(pivot).x, 0, 'g', 12)
+                            .arg(cpPivotJointGetAnchorA(pivot).y, 0, 'g', 12)));
+    freeSpaceAndContents(loaded);
 }
 
 void TestPhysicsReadBack::finePolygonsReopen_data()

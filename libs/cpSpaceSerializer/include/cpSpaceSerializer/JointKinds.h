@@ -19,8 +19,6 @@ struct JointValues
     double numbers[capacity] = {};
     // The parameter's element was in the file.
     bool present[capacity] = {};
-    // The joint was marked as saved outside the space (files of earlier versions).
-    bool outside = false;
 };
 
 struct JointParameter

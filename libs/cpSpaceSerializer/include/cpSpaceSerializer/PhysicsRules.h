@@ -137,10 +137,18 @@ inline bool isConstraintWithinRules(const cpConstraint* constraint)
     return !kind || kind->withinRules(c, a, b);
 }
 
-// True when a pivot written with these anchors and this world anchor is read
-// back from the world anchor: both anchors meet there to the digits written,
-// and rebuilding them from it gives them back (far from the origin six digits
-// of the world point cannot place them, and the anchors are read instead).
+// True when a pivot's two anchors are apart in the world by more than a
+// reader's rounding: the reader joins it at its first body's anchor.
+inline bool isStretchedPivot(const cpConstraint* constraint)
+{
+    cpConstraint* c = const_cast<cpConstraint*>(constraint);
+    const cpVect worldA = cpBodyLocalToWorld(cpConstraintGetBodyA(c), cpPivotJointGetAnchorA(c));
+    const cpVect worldB = cpBodyLocalToWorld(cpConstraintGetBodyB(c), cpPivotJointGetAnchorB(c));
+    return cpvdist(worldA, worldB) > 1e-3;
+}
+
+// True when a pivot's anchors both meet at this world anchor to the digits
+// written, and rebuilding them from it, as a reader does, gives them back.
 inline bool pivotReadsFromWorld(const cpBody* a, const cpBody* b, cpVect anchorA, cpVect anchorB, cpVect world)
 {
     const cpVect worldA = cpBodyLocalToWorld(a, anchorA);

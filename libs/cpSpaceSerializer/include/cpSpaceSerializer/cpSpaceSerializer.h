@@ -90,6 +90,10 @@ public:
     // False (nothing added) without a space or a name.
     bool addToSave(AtomicSave& files, cpSpace* space, const char* filename);
 
+    // After a save: the pivots written whose two anchors were more than 1e-3
+    // apart in the world, which a reader joins at their first body's anchor.
+    int stretchedPivots() const { return m_stretchedPivots; }
+
     // Shape ids of the last load, mapped to the new shapes (null for refused ones).
     std::map<long long, cpShape*>& shapeMap() { return m_shapeMap; }
 
@@ -133,6 +137,7 @@ private:
     std::string m_saveMark;
     int m_skippedShapes = 0;
     int m_skippedJoints = 0;
+    int m_stretchedPivots = 0;
     // Bodies built during the current load, so that a body left without any
     // shape (all refused or invalid) can be taken out and freed again.
     std::vector<cpBody*> m_loadedBodies;
