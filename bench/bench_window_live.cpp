@@ -10,8 +10,9 @@
 //   plain Qt  the same pile as a plain Qt program would show it, in the same
 //             run: Qt's own ellipse, polygon and line items in a graphics view
 //             of the canvas's viewport size and transform, with Qt's default
-//             settings, placed from the bare space that a timer at the same
-//             interval steps; what the window cannot beat without leaving Qt;
+//             settings but a fixed scene rectangle, placed from the bare space
+//             that a timer at the same interval steps; what the window cannot
+//             beat without leaving Qt;
 //   paint     one repaint of the canvas showing 4,000 bodies and 10,000 sprites
 //             whole, against the scene rendered into an image of the same size.
 // Run a Release build: bench_window_live [frames [bodies]]
@@ -146,6 +147,7 @@ public:
         cpSpaceEachShape(m_space, &PlainLiveView::addShapeItem, this);
         cpSpaceEachConstraint(m_space, &PlainLiveView::addJointItem, this);
         place();
+        m_scene.setSceneRect(m_scene.itemsBoundingRect());
     }
     ~PlainLiveView() override
     {
