@@ -7,6 +7,12 @@
 //             window then does until the next frame (posted updates, panels,
 //             the paint), and the same up to the paint, against the canvas's
 //             bare tick of the same space in the same run;
+//   plain Qt  the same pile as a plain Qt program would show it, in the same
+//             run: Qt's own ellipse, polygon and line items in a graphics view
+//             of the canvas's viewport size and transform, with Qt's default
+//             settings but a fixed scene rectangle, placed from the bare space
+//             that a timer at the same interval steps; what the window cannot
+//             beat without leaving Qt;
 //   paint     one repaint of the canvas showing 4,000 bodies and 10,000 sprites
 //             whole, against the scene rendered into an image of the same size.
 // Run a Release build: bench_window_live [frames [bodies]]
@@ -14,10 +20,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +46,7 @@
 #include "BenchPile.h"
 #include "BenchTiming.h"
 #include "WindowBench.h"
+#include "cpCompat.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/JointItems.h"
@@ -121,6 +133,121 @@ void frameCosts(EditorView* canvas, int timerId, int frames, double* frame, doub
     *bare = median(ticked);
 }
 
+// The pile without the editor: each body's shape as a Qt item that its body
+// places after every step, each joint a line between its bodies.
+class PlainLiveView : public QGraphicsView
+{
+public:
+    PlainLiveView(int bodies, const QTransform& shown, const QSize& viewportSize)
+        : m_space(buildRawPile(bodies))
+    {
+        setScene(&m_scene);
+        setTransform(shown);
+        resize(viewportSize + (size() - viewport()->size()));
+        cpSpaceEachShape(m_space, &PlainLiveView::addShapeItem, this);
+        cpSpaceEachConstraint(m_space, &PlainLiveView::addJointItem, this);
+        place();
+        m_scene.setSceneRect(m_scene.itemsBoundingRect());
+    }
+    ~PlainLiveView() override
+    {
+        m_scene.clear();
+        freeSpaceWithContents(m_space);
+    }
+    int start() { return startTimer(EditorView::physicsInterval); }
+
+protected:
+    void timerEvent(QTimerEvent*) override
+    {
+        cpSpaceStep(m_space, EditorView::physicsStep);
+        place();
+    }
+
+private:
+    static void addShapeItem(cpShape* shape, void* data)
+    {
+        auto* view = static_cast<PlainLiveView*>(data);
+        cpBody* body = cpShapeGetBody(shape);
+        QAbstractGraphicsShapeItem* item = nullptr;
+        if (cpBodyGetType(body) == CP_BODY_TYPE_STATIC) {
+            const cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
+            view->m_scene.addLine(a.x, a.y, b.x, b.y, QPen(Qt::black, 0));
+            return;
+        }
+        if (shapeTypeOf(shape) == ShapeKind::Circle) {
+            const double r = cpCircleShapeGetRadius(shape);
+            item = new QGraphicsEllipseItem(-r, -r, 2 * r, 2 * r);
+        } else {
+            QPolygonF polygon;
+            for (int i = 0; i < cpPolyShapeGetCount(shape); ++i)
+                polygon << QPointF(cpPolyShapeGetVert(shape, i).x, cpPolyShapeGetVert(shape, i).y);
+            item = new QGraphicsPolygonItem(polygon);
+        }
+        item->setPen(QPen(Qt::black, 0));
+        item->setBrush(Qt::darkCyan);
+        view->m_scene.addItem(item);
+        view->m_bodies.push_back({body, item});
+    }
+    static void addJointItem(cpConstraint* constraint, void* data)
+    {
+        auto* view = static_cast<PlainLiveView*>(data);
+        QGraphicsLineItem* line = view->m_scene.addLine(QLineF(), QPen(Qt::blue, 0));
+        view->m_joints.push_back({constraint, line});
+    }
+    void place()
+    {
+        for (const auto& [body, item] : m_bodies) {
+            const cpVect p = cpBodyGetPosition(body);
+            item->setPos(p.x, p.y);
+            item->setRotation(degreesFromRadians(cpBodyGetAngle(body)));
+        }
+        for (const auto& [joint, line] : m_joints) {
+            const cpVect a = cpBodyLocalToWorld(cpConstraintGetBodyA(joint), cpPinJointGetAnchorA(joint));
+            const cpVect b = cpBodyLocalToWorld(cpConstraintGetBodyB(joint), cpPinJointGetAnchorB(joint));
+            line->setLine(a.x, a.y, b.x, b.y);
+        }
+    }
+
+    QGraphicsScene m_scene;
+    cpSpace* m_space;
+    std::vector<std::pair<cpBody*, QAbstractGraphicsShapeItem*>> m_bodies;
+    std::vector<std::pair<cpConstraint*, QGraphicsLineItem*>> m_joints;
+};
+
+// Ticks a second of the given timer in two seconds of the event loop.
+double ticksPerSecond(QObject* target, int timerId)
+{
+    TimerCounter counter(target, timerId);
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return counter.count * 1000.0 / double(clock.elapsed());
+}
+
+// The plain Qt program's ticks a second and frame, as the window's are measured.
+void plainLive(int bodies, int frames, const QTransform& shown, const QSize& viewportSize, double* perSecond,
+               double* frame)
+{
+    PlainLiveView plain(bodies, shown, viewportSize);
+    plain.show();
+    settleFrame();
+    const int timerId = plain.start();
+    std::vector<double> framed;
+    for (int i = 0; i < 20 + frames; ++i) {
+        const double ms = milliseconds([&] {
+            QTimerEvent tick(timerId);
+            QCoreApplication::sendEvent(&plain, &tick);
+            settleFrame();
+        });
+        if (i >= 20)
+            framed.push_back(ms);
+    }
+    *frame = median(framed);
+    *perSecond = ticksPerSecond(&plain, timerId);
+}
+
 void benchLive(int bodies, int frames)
 {
     auto window = std::make_unique<KFLevelEditor>();
@@ -137,13 +264,7 @@ void benchLive(int bodies, int frames)
     frameCosts(canvas, timerId, frames, &frame, &bare);
 
     // The window left to its own event loop for two seconds.
-    TimerCounter counter(canvas, timerId);
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double perSecond = counter.count * 1000.0 / double(clock.elapsed());
+    const double perSecond = ticksPerSecond(canvas, timerId);
     const QSize viewportSize = canvas->viewport()->size();
     const QTransform shown = canvas->transform();
     const QGraphicsView::ViewportUpdateMode updateMode = canvas->viewportUpdateMode();
@@ -171,11 +292,15 @@ void benchLive(int bodies, int frames)
         alone.clearAll();
     }
     settleFrame();
+    double plainPerSecond = 0, plainFrame = 0;
+    plainLive(bodies, frames, shown, viewportSize, &plainPerSecond, &plainFrame);
+    settleFrame();
 
     std::printf("live %5d bodies %4d joints: %6.1f ticks/s (timer asks for %.0f)  frame %7.2f ms"
-                "  canvas alone %7.2f ms  bare tick %6.2f ms  window/alone %5.2f\n",
+                "  canvas alone %7.2f ms  bare tick %6.2f ms  window/alone %5.2f\n"
+                "      plain Qt, same run: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n",
                 bodies, bodies / 10, perSecond, 1000.0 / EditorView::physicsInterval, frame, aloneFrame, bare,
-                frame / aloneFrame);
+                frame / aloneFrame, plainPerSecond, plainFrame, frame / plainFrame);
     std::fflush(stdout);
 }
 

@@ -302,13 +302,16 @@ QList<ColorMarkerItem*> EditorView::colorMarkers() const
 // While the simulation runs, every body's item moves each tick, and the scene's
 // tree index would take each one out and put it back; without an index a tick
 // costs less, and hit tests scan the items until the simulation stops and the
-// index is built again in one pass.
+// index is built again in one pass. The scene's rectangle is held too: a pile
+// that settles nudges its edge out nearly every tick, and each time both views
+// lay out their scroll bars again and repaint whole.
 void EditorView::startPhysics()
 {
     const bool wasRunning = physicsRunning();
     if (wasRunning)
         killTimer(m_physicsTimerId);
     m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_scene.setSceneRect(m_scene.sceneRect());
     m_checkBeforeStep = true;
     m_physicsTimerId = startTimer(physicsInterval);
     if (!wasRunning)
@@ -322,6 +325,15 @@ void EditorView::stopPhysics()
     killTimer(m_physicsTimerId);
     m_physicsTimerId = 0;
     m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    m_scene.setSceneRect(QRectF());
+    // The scene takes in every item again only when its rectangle is read
+    // after an item's notice of a geometry change, before its next pass
+    // over the moved items clears that notice; the background gives the
+    // notice, so the scroll bars reach every item where the run left it.
+    if (m_background) {
+        m_background->setRect(m_background->boundingRect());
+        m_scene.sceneRect();
+    }
     emit physicsRunningChanged(false);
 }
 

@@ -314,6 +314,8 @@ private slots:
     void sceneTreeFollowsEdits();
     void historyFollowsABatchOnce();
     void physicsTicksLeaveTheSceneTree();
+    void physicsRunHoldsTheSceneRect_data();
+    void physicsRunHoldsTheSceneRect();
     void playAndStopASpritesActions();
     void showPhysicsItems();
     void layoutSurvivesARestart();
@@ -837,6 +839,54 @@ void TestKFLevelEditor::physicsTicksLeaveTheSceneTree()
     QVERIFY(circle->pos().y() < 0);
     QCOMPARE(rebuilt.size(), 0);
     QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+}
+
+void TestKFLevelEditor::physicsRunHoldsTheSceneRect_data()
+{
+    QTest::addColumn<QPointF>("gravity");
+    QTest::addColumn<QPointF>("velocity");
+    QTest::newRow("falls out below") << QPointF(0, -5000) << QPointF(0, 0);
+    QTest::newRow("flung out to the right") << QPointF(0, 0) << QPointF(3000, 0);
+    QTest::newRow("stays inside") << QPointF(0, 0) << QPointF(0, 0);
+}
+
+// While the simulation runs the scroll bars keep their range, however far the
+// bodies go; once it stops the range reaches every item where the run left it,
+// and it grows with the edits after.
+void TestKFLevelEditor::physicsRunHoldsTheSceneRect()
+{
+    QFETCH(QPointF, gravity);
+    QFETCH(QPointF, velocity);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Ui_KFLevelEditor& ui = window.form();
+    EditorView* canvas = ui.editorView;
+    QGraphicsScene* scene = canvas->scene();
+    canvas->setGravity(gravity);
+    CircleShapeItem* circle = addCircle(window, QPointF(100, 100));
+    cpBodySetVelocity(cpShapeGetBody(circle->cpshape()), cpv(velocity.x(), velocity.y()));
+    QCoreApplication::processEvents();
+    const QRectF before = scene->sceneRect();
+    QSignalSpy changed(scene, &QGraphicsScene::sceneRectChanged);
+
+    QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(fireTimers(canvas) > 0);
+        QCoreApplication::processEvents();
+    }
+    for (const QList<QVariant>& signal : std::as_const(changed))
+        QCOMPARE(signal.at(0).toRectF(), before);
+    QCOMPARE(scene->sceneRect(), before);
+
+    QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(scene->sceneRect().contains(before));
+    QVERIFY(scene->sceneRect().contains(scene->itemsBoundingRect()));
+
+    circle->setPos(circle->pos() + QPointF(5000, -5000));
+    QCoreApplication::processEvents();
+    QVERIFY(scene->sceneRect().contains(circle->sceneBoundingRect()));
 }
 
 // Play runs the tree from its start on the scheduler; Stop puts the sprite back.
