@@ -46,7 +46,7 @@
 #include "BenchPile.h"
 #include "BenchTiming.h"
 #include "WindowBench.h"
-#include "cpCompat.h"
+#include "cpSpaceSerializer/cpCompat.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/JointItems.h"
