@@ -131,8 +131,8 @@ void ColorMarkerItem::setGroupId(QString groupId)
 
 void ColorMarkerItem::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
-    io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
+    io.writeAttribute("x", encodeNumber(pos().x()));
+    io.writeAttribute("y", encodeNumber(pos().y()));
     if (!groupId().isEmpty())
         io.writeAttribute("group", encodeText(groupId()));
     if (!name().isEmpty())
@@ -142,8 +142,8 @@ void ColorMarkerItem::write(IOTransformer& io)
 
 void ColorMarkerItem::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
     setPos(x, y);
     const QString group = decodeText(io.readAttribute("group"));
     m_name = decodeText(io.readAttribute("name"));

@@ -33,7 +33,7 @@ const QRectF kAnchorDot(-2, -2, 4, 4);
 
 double numberAttribute(IOTransformer& io, const char* name)
 {
-    return numberFromText(decodeText(io.readAttribute(name)));
+    return decodeNumber(io.readAttribute(name));
 }
 
 // "false" (any case) is false, a decimal integer is its truth value, and any
@@ -613,9 +613,9 @@ void GraphicItem::write(IOTransformer& io)
         attribute("group", encodeText(groupId()));
     if (!name().isEmpty())
         attribute("name", encodeText(name()));
-    attribute("x", encodeText(textFromNumber(position.x())));
-    attribute("y", encodeText(textFromNumber(position.y())));
-    attribute("z", encodeText(textFromNumber(zValue())));
+    attribute("x", encodeNumber(position.x()));
+    attribute("y", encodeNumber(position.y()));
+    attribute("z", encodeNumber(zValue()));
     // A value is left out when its text is the default's: one a hair off the
     // default would be written as the default's text, and the level saved
     // again after reopening would leave it out.
@@ -638,9 +638,9 @@ void GraphicItem::write(IOTransformer& io)
         attribute("anchorY", encodeText(anchorYText));
     }
     if (m_color.isValid() && (m_color.red() != 255 || m_color.green() != 255 || m_color.blue() != 255)) {
-        attribute("r", encodeText(textFromNumber(m_color.red())));
-        attribute("g", encodeText(textFromNumber(m_color.green())));
-        attribute("b", encodeText(textFromNumber(m_color.blue())));
+        attribute("r", encodeNumber(m_color.red()));
+        attribute("g", encodeNumber(m_color.green()));
+        attribute("b", encodeNumber(m_color.blue()));
     }
     const QString opacityText = textFromNumber(opacity() * 255);
     if (opacityText != textFromNumber(255))

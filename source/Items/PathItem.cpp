@@ -56,15 +56,15 @@ IOPoint::IOPoint(QPointF point)
 
 void IOPoint::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
     m_point = QPointF(x, y);
 }
 
 void IOPoint::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(m_point.x())));
-    io.writeAttribute("y", encodeText(textFromNumber(m_point.y())));
+    io.writeAttribute("x", encodeNumber(m_point.x()));
+    io.writeAttribute("y", encodeNumber(m_point.y()));
 }
 
 std::string IOPoint::key()
@@ -219,8 +219,8 @@ void PathItem::setActive(bool on)
 
 void PathItem::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
-    io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
+    io.writeAttribute("x", encodeNumber(pos().x()));
+    io.writeAttribute("y", encodeNumber(pos().y()));
     io.writeAttribute("group", encodeText(groupId()));
     if (!name().isEmpty())
         io.writeAttribute("name", encodeText(name()));
@@ -240,8 +240,8 @@ void PathItem::write(IOTransformer& io)
 
 void PathItem::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
     m_name = decodeText(io.readAttribute("name"));
     const QString group = decodeText(io.readAttribute("group"));
     if (!group.isEmpty())

@@ -673,7 +673,7 @@ bool isRootAttribute(const QByteArray& name)
 
 std::string numberAttribute(float value)
 {
-    return encodeText(textFromNumber(double(value)));
+    return encodeNumber(double(value));
 }
 
 } // namespace
@@ -749,7 +749,7 @@ void EditorView::readItems(IOTransformer& transformer, Make make, Registered reg
 void EditorView::read(IOTransformer& transformer)
 {
     auto number = [&transformer](const char* name) {
-        return float(numberFromText(decodeText(transformer.readAttribute(name))));
+        return float(decodeNumber(transformer.readAttribute(name)));
     };
     if (transformer.attributeExists("bottom"))
         setBoundsBottom(number("bottom"));
