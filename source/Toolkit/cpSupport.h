@@ -16,7 +16,7 @@ inline bool isSanePoint(QPointF p) { return isSanePoint(cpv(p.x(), p.y())); }
 
 // Places the item on the shape's body: position from the body, rotation from
 // its angle (single precision) in degrees. Coordinates are the item's parent's.
-void ShapeItemAdjust(QGraphicsItem* item, cpShape* shape);
+void shapeItemAdjust(QGraphicsItem* item, cpShape* shape);
 
 // Body-shape iteration callback: adds 1 to the int that data points at.
 void countShapesOnBody(cpBody* body, cpShape* shape, void* data);
