@@ -774,22 +774,6 @@ void GraphicItem::read(IOTransformer& io)
         setGroupId(group);
 }
 
-QStringList GraphicItem::extraAttributeNames() const
-{
-    return m_extraAttributes.names();
-}
-
-QString GraphicItem::extraAttribute(const QString& name) const
-{
-    return m_extraAttributes.value(name);
-}
-
-void GraphicItem::setExtraAttribute(const QString& name, const QString& value)
-{
-    if (m_extraAttributes.contains(name))
-        m_extraAttributes.set(name, value);
-}
-
 void GraphicItem::readShapeId(IOTransformer& io)
 {
     if (!io.attributeExists("shape_id"))

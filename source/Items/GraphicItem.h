@@ -125,12 +125,8 @@ public:
     void setActive(bool active) override;
 
     // The element's attributes that the reader does not know, in file order,
-    // written back after the sprite's own; the property panel lists and edits
-    // them through the three invokable functions.
-    const ExtraAttributes& extraAttributes() const { return m_extraAttributes; }
-    Q_INVOKABLE QStringList extraAttributeNames() const;
-    Q_INVOKABLE QString extraAttribute(const QString& name) const;
-    Q_INVOKABLE void setExtraAttribute(const QString& name, const QString& value);
+    // written back after the sprite's own.
+    EXTRA_ATTRIBUTES_ACCESSORS(m_extraAttributes)
 
     // IONode
     void read(IOTransformer& transformer) override;

@@ -825,23 +825,6 @@ void EditorView::read(IOTransformer& transformer)
     }
 }
 
-QStringList EditorView::extraAttributeNames() const
-{
-    return m_extraAttributes.names();
-}
-
-QString EditorView::extraAttribute(const QString& name) const
-{
-    return m_extraAttributes.value(name);
-}
-
-void EditorView::setExtraAttribute(const QString& name, const QString& value)
-{
-    // Only names the level brought are edited; the panel adds none.
-    if (m_extraAttributes.contains(name))
-        m_extraAttributes.set(name, value);
-}
-
 // The one place where the level reader reaches the main window, through the
 // calls bound by setLevelEditor.
 void EditorView::registerSpriteSheet(SpriteSheetItem* sheet)
