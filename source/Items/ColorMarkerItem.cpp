@@ -10,7 +10,6 @@
 
 #include "IO/textcodec.h"
 #include "Items/GraphicItem.h"
-#include "Items/GroupRegistry.h"
 
 namespace {
 // The next marker's number; never reset while the program runs.
@@ -20,6 +19,7 @@ int counter = 1;
 ColorMarkerItem::ColorMarkerItem()
     : QObject(nullptr)
     , QGraphicsEllipseItem(-2, -2, 4, 4)
+    , GroupableItem(this)
     , m_label(nullptr)
 {
     setBrush(QBrush(Qt::darkGray, Qt::SolidPattern));
@@ -35,11 +35,6 @@ ColorMarkerItem::ColorMarkerItem()
     m_label->setTransform(QTransform::fromScale(1, -1));
     m_label->setDefaultTextColor(Qt::white);
     setIdentifier(QString::number(counter++));
-}
-
-ColorMarkerItem::~ColorMarkerItem()
-{
-    m_groupMembership.leave(this, this, groupId());
 }
 
 int ColorMarkerItem::type() const
@@ -110,23 +105,6 @@ void ColorMarkerItem::keyPressEvent(QKeyEvent* event)
         return;
     }
     QGraphicsEllipseItem::keyPressEvent(event);
-}
-
-bool ColorMarkerItem::active() const
-{
-    return isVisible();
-}
-
-void ColorMarkerItem::setActive(bool active)
-{
-    setVisible(active);
-}
-
-void ColorMarkerItem::setGroupId(QString groupId)
-{
-    groupId = writableText(groupId);
-    m_groupMembership.move(this, this, groupId, this->groupId());
-    GroupableItem::setGroupId(groupId);
 }
 
 void ColorMarkerItem::write(IOTransformer& io)

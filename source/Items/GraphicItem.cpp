@@ -18,7 +18,6 @@
 #include "IO/imagefile.h"
 #include "IO/textcodec.h"
 #include "Commands/UndoCommands.h"
-#include "Items/GroupRegistry.h"
 #include "Items/ShapeItem.h"
 #include "Items/SmallShapePaint.h"
 #include "Items/SpriteSheetItem.h"
@@ -128,6 +127,7 @@ QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image)
 GraphicItem::GraphicItem(SpriteSheetItem* sheet, cpSpace* space)
     : QObject(nullptr)
     , QGraphicsPixmapItem(sheet)
+    , GroupableItem(this)
     , m_spriteSheet(sheet)
     , m_space(space)
 {
@@ -137,6 +137,7 @@ GraphicItem::GraphicItem(SpriteSheetItem* sheet, cpSpace* space)
 GraphicItem::GraphicItem(int x, int y, QString key, cpSpace* space, SpriteSheetItem* sheet)
     : QObject(nullptr)
     , QGraphicsPixmapItem(sheet)
+    , GroupableItem(this)
     , m_spriteSheet(sheet)
     , m_space(space)
 {
@@ -147,7 +148,6 @@ GraphicItem::GraphicItem(int x, int y, QString key, cpSpace* space, SpriteSheetI
 
 GraphicItem::~GraphicItem()
 {
-    m_groupMembership.leave(this, this, groupId());
     delete m_dragDropBehavior;
     m_dragDropBehavior = nullptr;
 }
@@ -373,18 +373,6 @@ void GraphicItem::commitDeleteAction()
 }
 
 // ---------------------------------------------------------------- groups
-
-void GraphicItem::setGroupId(QString groupId)
-{
-    groupId = writableText(groupId);
-    m_groupMembership.move(this, this, groupId, this->groupId());
-    GroupableItem::setGroupId(groupId);
-}
-
-bool GraphicItem::active() const
-{
-    return isVisible();
-}
 
 void GraphicItem::setActive(bool active)
 {

@@ -17,7 +17,6 @@
 #include "IO/ExtraAttributes.h"
 #include "IO/iotransformer.h"
 #include "Items/DragDropGraphicsItem.h"
-#include "Items/GroupRegistry.h"
 #include "Items/item.h"
 
 class ActionModel;
@@ -117,10 +116,6 @@ public:
     void commitOpacityAction(float from, float to);
     void commitDeleteAction();
 
-    // GroupableItem: moves the sprite in the canvas's group registry, then
-    // stores the id.
-    void setGroupId(QString groupId) override;
-    bool active() const override;
     // Shows or hides the sprite and the shape item that drives it.
     void setActive(bool active) override;
 
@@ -201,7 +196,6 @@ private:
     // compared with the scene's selection until found there.
     std::vector<std::pair<QGraphicsItem*, QPointF>> m_movedAlong;
     QColor m_color;
-    GroupMembership m_groupMembership;
     ExtraAttributes m_extraAttributes;
 };
 

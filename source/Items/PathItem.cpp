@@ -2,7 +2,6 @@
 
 #include "IO/textcodec.h"
 #include "Items/AbstractLineItem.h"
-#include "Items/GroupRegistry.h"
 #include "Items/LineItem.h"
 
 #include <QBrush>
@@ -80,17 +79,13 @@ std::string IOPoint::key_str()
 PathItem::PathItem(QPointF pos)
     : QObject(nullptr)
     , QGraphicsEllipseItem(-10, -10, 20, 20)
+    , GroupableItem(this)
 {
     setBrush(QBrush(Qt::green, Qt::SolidPattern));
     setPen(QPen(Qt::black, 0));
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable | QGraphicsItem::ItemIsMovable);
     setZValue(PhysicsShapeZ);
     setPos(pos);
-}
-
-PathItem::~PathItem()
-{
-    m_groupMembership.leave(this, this, groupId());
 }
 
 int PathItem::type() const
@@ -193,18 +188,6 @@ LineItemNode* PathItem::walkChain(const std::function<void(LineItemNode*)>& visi
         node = edge->otherNode(node);
     }
     return nullptr;
-}
-
-void PathItem::setGroupId(QString group)
-{
-    group = writableText(group);
-    m_groupMembership.move(this, this, group, groupId());
-    GroupableItem::setGroupId(group);
-}
-
-bool PathItem::active() const
-{
-    return isVisible();
 }
 
 void PathItem::setActive(bool on)
