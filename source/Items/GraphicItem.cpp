@@ -288,8 +288,9 @@ QString GraphicItem::commandName() const
     return storedKey().section(QLatin1Char('/'), -1);
 }
 
-void GraphicItem::pushCommand(QUndoCommand* command)
+void GraphicItem::pushCommand(QUndoCommand* command, const QString& text)
 {
+    command->setText(text);
     if (QUndoStack* stack = undoStack()) {
         stack->push(command);
         return;
@@ -324,21 +325,15 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
     if (!finite(to))
         return;
     to = boundedCoordinates(to);
-    QUndoCommand* command = new MoveCommand(this, from, to);
-    command->setText(tr("Move \"%1\" to (%2, %3)")
-                         .arg(commandName())
-                         .arg(to.x(), 0, 'g', 6)
-                         .arg(to.y(), 0, 'g', 6));
-    pushCommand(command);
+    pushCommand(new MoveCommand(this, from, to),
+                tr("Move \"%1\" to (%2, %3)").arg(commandName()).arg(to.x(), 0, 'g', 6).arg(to.y(), 0, 'g', 6));
 }
 
 void GraphicItem::commitRotateAction(float from, float to)
 {
-    if (!std::isfinite(to))
-        return;
-    QUndoCommand* command = new RotateCommand(this, from, to);
-    command->setText(tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
-    pushCommand(command);
+    if (std::isfinite(to))
+        pushCommand(new RotateCommand(this, from, to),
+                    tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitScaleAction(float from, float to)
@@ -346,18 +341,15 @@ void GraphicItem::commitScaleAction(float from, float to)
     if (!std::isfinite(to))
         return;
     to = float(boundedScale(to));
-    QUndoCommand* command = new ScaleCommand(this, from, to);
-    command->setText(tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
-    pushCommand(command);
+    pushCommand(new ScaleCommand(this, from, to),
+                tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitOpacityAction(float from, float to)
 {
-    if (!std::isfinite(to))
-        return;
-    QUndoCommand* command = new OpacityCommand(this, from, to);
-    command->setText(tr("Opacity of \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
-    pushCommand(command);
+    if (std::isfinite(to))
+        pushCommand(new OpacityCommand(this, from, to),
+                    tr("Opacity of \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitDeleteAction()

@@ -171,8 +171,9 @@ private:
     // The name used in undo texts: the key after its last "/".
     QString commandName() const;
     QUndoStack* undoStack() const;
-    // Pushes the command, or without a stack runs it once and drops it.
-    void pushCommand(QUndoCommand* command);
+    // The one road of the four undoable values: pushes the command with its
+    // text, or without a stack runs it once and drops it.
+    void pushCommand(QUndoCommand* command, const QString& text);
     void notifyUpdated();
     void readShapeId(IOTransformer& transformer);
     void readActions(IOTransformer& transformer);
