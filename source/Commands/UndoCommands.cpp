@@ -37,9 +37,9 @@ OpacityCommand::OpacityCommand(QGraphicsItem* item, float oldOpacity, float newO
 // ---------------------------------------------------------------------------
 
 DeleteCommand::DeleteCommand(QGraphicsItem* item)
-    : item(item)
-    , parent(item->parentItem())
-    , scene(item->scene())
+    : m_item(item)
+    , m_parent(item->parentItem())
+    , m_scene(item->scene())
 {
 }
 
@@ -47,33 +47,33 @@ DeleteCommand::~DeleteCommand()
 {
     // Only a deletion still in force owns the item. An undone one must leave it
     // alone: a later deletion of the same item may already hold it out of the scene.
-    QGraphicsItem* target = item.get();
+    QGraphicsItem* target = m_item.get();
     if (m_inForce && target && !target->scene())
         delete target;
 }
 
 void DeleteCommand::redo()
 {
-    QGraphicsItem* target = item.get();
+    QGraphicsItem* target = m_item.get();
     if (!target)
         return;
     target->setParentItem(nullptr);
-    if (scene && target->scene() == scene)
-        scene->removeItem(target);
+    if (m_scene && target->scene() == m_scene)
+        m_scene->removeItem(target);
     m_inForce = true;
 }
 
 void DeleteCommand::undo()
 {
-    QGraphicsItem* target = item.get();
+    QGraphicsItem* target = m_item.get();
     if (!target)
         return;
     // A parent destroyed meanwhile cannot take the item back; the scene it was
     // in still can.
-    if (QGraphicsItem* host = parent.get())
+    if (QGraphicsItem* host = m_parent.get())
         target->setParentItem(host);
-    else if (scene)
-        scene->addItem(target);
+    else if (m_scene)
+        m_scene->addItem(target);
     m_inForce = false;
 }
 

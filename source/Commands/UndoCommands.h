@@ -125,9 +125,9 @@ public:
     bool inForce() const { return m_inForce; }
 
 private:
-    UndoItemRef item;
-    UndoItemRef parent;
-    QGraphicsScene* scene;
+    UndoItemRef m_item;
+    UndoItemRef m_parent;
+    QGraphicsScene* m_scene;
     bool m_inForce = false;
 };
 

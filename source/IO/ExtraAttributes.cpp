@@ -27,6 +27,12 @@ void ExtraAttributes::set(const QString& name, const QString& text)
     m_entries.emplace_back(name, value);
 }
 
+void ExtraAttributes::edit(const QString& name, const QString& value)
+{
+    if (contains(name))
+        set(name, value);
+}
+
 QStringList ExtraAttributes::names() const
 {
     QStringList out;

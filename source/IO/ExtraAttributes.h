@@ -30,6 +30,9 @@ public:
     QString value(const QString& name) const;
     // Replaces the value of a held name in its place, or appends the name.
     void set(const QString& name, const QString& value);
+    // Replaces the value of a held name; the panel edits only the names the
+    // level brought and adds none.
+    void edit(const QString& name, const QString& value);
     QStringList names() const;
     const std::vector<Entry>& entries() const { return m_entries; }
 
@@ -51,5 +54,13 @@ private:
     std::vector<Entry> m_entries;
     QHash<QString, int> m_index;
 };
+
+// The accessors of the extra attributes a QObject holds in member: the
+// property panel (AttributeProperty) finds the three invokable ones by name.
+#define EXTRA_ATTRIBUTES_ACCESSORS(member)                                                 \
+    const ExtraAttributes& extraAttributes() const { return member; }                      \
+    Q_INVOKABLE QStringList extraAttributeNames() const { return member.names(); }         \
+    Q_INVOKABLE QString extraAttribute(const QString& name) const { return member.value(name); } \
+    Q_INVOKABLE void setExtraAttribute(const QString& name, const QString& value) { member.edit(name, value); }
 
 #endif // EXTRAATTRIBUTES_H

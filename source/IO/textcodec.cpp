@@ -98,3 +98,13 @@ QString textFromNumber(double value)
         value = 0;
     return QString::number(value, 'g', 6);
 }
+
+double decodeNumber(const std::string& text)
+{
+    return numberFromText(decodeText(text));
+}
+
+std::string encodeNumber(double value)
+{
+    return encodeText(textFromNumber(value));
+}

@@ -24,5 +24,8 @@ double numberFromText(const QString& text);
 // A number as level files write it: six significant digits; a value below the
 // normal range of doubles as 0.
 QString textFromNumber(double value);
+// The same two for the 8-bit text of a file's attribute.
+double decodeNumber(const std::string& text);
+std::string encodeNumber(double value);
 
 #endif // TEXTCODEC_H

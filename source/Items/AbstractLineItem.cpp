@@ -12,15 +12,6 @@
 #include "IO/textcodec.h"
 #include "Items/LineNodeIndex.h"
 
-namespace {
-
-std::string numberText(qreal value)
-{
-    return encodeText(textFromNumber(value));
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // AbstractEdge
 
@@ -563,10 +554,10 @@ void AbstractLineItem::focusOutEvent(QFocusEvent* event)
 void AbstractLineItem::write(IOTransformer& transformer)
 {
     const QLineF l = line();
-    transformer.writeAttribute("x1", numberText(l.x1()));
-    transformer.writeAttribute("y1", numberText(l.y1()));
-    transformer.writeAttribute("x2", numberText(l.x2()));
-    transformer.writeAttribute("y2", numberText(l.y2()));
+    transformer.writeAttribute("x1", encodeNumber(l.x1()));
+    transformer.writeAttribute("y1", encodeNumber(l.y1()));
+    transformer.writeAttribute("x2", encodeNumber(l.x2()));
+    transformer.writeAttribute("y2", encodeNumber(l.y2()));
     transformer.writeAttribute("width", encodeText(QString::number(pen().width())));
 }
 
@@ -586,10 +577,10 @@ static LineItemNode* nodeAbsorbedAt(QGraphicsScene* scene, const QPointF& p1, co
 
 void AbstractLineItem::read(IOTransformer& transformer)
 {
-    const qreal x1 = numberFromText(decodeText(transformer.readAttribute("x1")));
-    const qreal y1 = numberFromText(decodeText(transformer.readAttribute("y1")));
-    const qreal x2 = numberFromText(decodeText(transformer.readAttribute("x2")));
-    const qreal y2 = numberFromText(decodeText(transformer.readAttribute("y2")));
+    const qreal x1 = decodeNumber(transformer.readAttribute("x1"));
+    const qreal y1 = decodeNumber(transformer.readAttribute("y1"));
+    const qreal x2 = decodeNumber(transformer.readAttribute("x2"));
+    const qreal y2 = decodeNumber(transformer.readAttribute("y2"));
     const int width = decodeText(transformer.readAttribute("width")).toInt(nullptr, 10);
 
     QGraphicsScene* s = scene();

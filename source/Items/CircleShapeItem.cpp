@@ -78,7 +78,7 @@ void CircleShapeItem::adjust()
         return;
     const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space());
     if (standsForBody) {
-        ShapeItemAdjust(this, shape);
+        shapeItemAdjust(this, shape);
     } else {
         const cpVect offset = cpCircleShapeGetOffset(shape);
         setPos(ShapeDragDropBehavior::mapFromBodyFrame(this, shape, space(),

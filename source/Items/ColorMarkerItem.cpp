@@ -10,7 +10,6 @@
 
 #include "IO/textcodec.h"
 #include "Items/GraphicItem.h"
-#include "Items/GroupRegistry.h"
 
 namespace {
 // The next marker's number; never reset while the program runs.
@@ -20,6 +19,7 @@ int counter = 1;
 ColorMarkerItem::ColorMarkerItem()
     : QObject(nullptr)
     , QGraphicsEllipseItem(-2, -2, 4, 4)
+    , GroupableItem(this)
     , m_label(nullptr)
 {
     setBrush(QBrush(Qt::darkGray, Qt::SolidPattern));
@@ -35,11 +35,6 @@ ColorMarkerItem::ColorMarkerItem()
     m_label->setTransform(QTransform::fromScale(1, -1));
     m_label->setDefaultTextColor(Qt::white);
     setIdentifier(QString::number(counter++));
-}
-
-ColorMarkerItem::~ColorMarkerItem()
-{
-    m_groupMembership.leave(this, this, groupId());
 }
 
 int ColorMarkerItem::type() const
@@ -112,27 +107,10 @@ void ColorMarkerItem::keyPressEvent(QKeyEvent* event)
     QGraphicsEllipseItem::keyPressEvent(event);
 }
 
-bool ColorMarkerItem::active() const
-{
-    return isVisible();
-}
-
-void ColorMarkerItem::setActive(bool active)
-{
-    setVisible(active);
-}
-
-void ColorMarkerItem::setGroupId(QString groupId)
-{
-    groupId = writableText(groupId);
-    m_groupMembership.move(this, this, groupId, this->groupId());
-    GroupableItem::setGroupId(groupId);
-}
-
 void ColorMarkerItem::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
-    io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
+    io.writeAttribute("x", encodeNumber(pos().x()));
+    io.writeAttribute("y", encodeNumber(pos().y()));
     if (!groupId().isEmpty())
         io.writeAttribute("group", encodeText(groupId()));
     if (!name().isEmpty())
@@ -142,8 +120,8 @@ void ColorMarkerItem::write(IOTransformer& io)
 
 void ColorMarkerItem::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
     setPos(x, y);
     const QString group = decodeText(io.readAttribute("group"));
     m_name = decodeText(io.readAttribute("name"));

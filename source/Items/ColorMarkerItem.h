@@ -8,7 +8,6 @@
 #include <QString>
 
 #include "IO/iotransformer.h"
-#include "Items/GroupRegistry.h"
 #include "Items/item.h"
 
 class QGraphicsTextItem;
@@ -26,7 +25,6 @@ class ColorMarkerItem : public QObject, public QGraphicsEllipseItem, public Grou
 
 public:
     ColorMarkerItem();
-    ~ColorMarkerItem() override;
 
     static std::string key_str() { return "colorMarker"; }
 
@@ -47,9 +45,8 @@ public:
     void write(IOTransformer& transformer) override;
     std::string key() override;
 
-    bool active() const override;
-    void setActive(bool active) override;
-    void setGroupId(QString groupId) override;
+    // Shows or hides the item for its group, not QGraphicsItem's activation.
+    using GroupableItem::setActive;
 
     // The dot and its label together.
     QRectF boundingRect() const override;
@@ -62,7 +59,6 @@ private:
     QHash<QString, QRgb> m_samples;
     QString m_identifier;
     QGraphicsTextItem* m_label;
-    GroupMembership m_groupMembership;
 };
 
 #endif // COLORMARKERITEM_H

@@ -19,20 +19,6 @@
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/JointKinds.h"
 
-namespace {
-
-QPointF toPoint(cpVect v)
-{
-    return QPointF(v.x, v.y);
-}
-
-cpVect toVect(QPointF p)
-{
-    return cpv(p.x(), p.y());
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // ConstraintItem
 

@@ -18,7 +18,6 @@
 #include "IO/imagefile.h"
 #include "IO/textcodec.h"
 #include "Commands/UndoCommands.h"
-#include "Items/GroupRegistry.h"
 #include "Items/ShapeItem.h"
 #include "Items/SmallShapePaint.h"
 #include "Items/SpriteSheetItem.h"
@@ -33,7 +32,7 @@ const QRectF kAnchorDot(-2, -2, 4, 4);
 
 double numberAttribute(IOTransformer& io, const char* name)
 {
-    return numberFromText(decodeText(io.readAttribute(name)));
+    return decodeNumber(io.readAttribute(name));
 }
 
 // "false" (any case) is false, a decimal integer is its truth value, and any
@@ -128,6 +127,7 @@ QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image)
 GraphicItem::GraphicItem(SpriteSheetItem* sheet, cpSpace* space)
     : QObject(nullptr)
     , QGraphicsPixmapItem(sheet)
+    , GroupableItem(this)
     , m_spriteSheet(sheet)
     , m_space(space)
 {
@@ -137,6 +137,7 @@ GraphicItem::GraphicItem(SpriteSheetItem* sheet, cpSpace* space)
 GraphicItem::GraphicItem(int x, int y, QString key, cpSpace* space, SpriteSheetItem* sheet)
     : QObject(nullptr)
     , QGraphicsPixmapItem(sheet)
+    , GroupableItem(this)
     , m_spriteSheet(sheet)
     , m_space(space)
 {
@@ -147,7 +148,6 @@ GraphicItem::GraphicItem(int x, int y, QString key, cpSpace* space, SpriteSheetI
 
 GraphicItem::~GraphicItem()
 {
-    m_groupMembership.leave(this, this, groupId());
     delete m_dragDropBehavior;
     m_dragDropBehavior = nullptr;
 }
@@ -288,8 +288,9 @@ QString GraphicItem::commandName() const
     return storedKey().section(QLatin1Char('/'), -1);
 }
 
-void GraphicItem::pushCommand(QUndoCommand* command)
+void GraphicItem::pushCommand(QUndoCommand* command, const QString& text)
 {
+    command->setText(text);
     if (QUndoStack* stack = undoStack()) {
         stack->push(command);
         return;
@@ -324,21 +325,15 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
     if (!finite(to))
         return;
     to = boundedCoordinates(to);
-    QUndoCommand* command = new MoveCommand(this, from, to);
-    command->setText(tr("Move \"%1\" to (%2, %3)")
-                         .arg(commandName())
-                         .arg(to.x(), 0, 'g', 6)
-                         .arg(to.y(), 0, 'g', 6));
-    pushCommand(command);
+    pushCommand(new MoveCommand(this, from, to),
+                tr("Move \"%1\" to (%2, %3)").arg(commandName()).arg(to.x(), 0, 'g', 6).arg(to.y(), 0, 'g', 6));
 }
 
 void GraphicItem::commitRotateAction(float from, float to)
 {
-    if (!std::isfinite(to))
-        return;
-    QUndoCommand* command = new RotateCommand(this, from, to);
-    command->setText(tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
-    pushCommand(command);
+    if (std::isfinite(to))
+        pushCommand(new RotateCommand(this, from, to),
+                    tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitScaleAction(float from, float to)
@@ -346,18 +341,15 @@ void GraphicItem::commitScaleAction(float from, float to)
     if (!std::isfinite(to))
         return;
     to = float(boundedScale(to));
-    QUndoCommand* command = new ScaleCommand(this, from, to);
-    command->setText(tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
-    pushCommand(command);
+    pushCommand(new ScaleCommand(this, from, to),
+                tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitOpacityAction(float from, float to)
 {
-    if (!std::isfinite(to))
-        return;
-    QUndoCommand* command = new OpacityCommand(this, from, to);
-    command->setText(tr("Opacity of \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
-    pushCommand(command);
+    if (std::isfinite(to))
+        pushCommand(new OpacityCommand(this, from, to),
+                    tr("Opacity of \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitDeleteAction()
@@ -373,18 +365,6 @@ void GraphicItem::commitDeleteAction()
 }
 
 // ---------------------------------------------------------------- groups
-
-void GraphicItem::setGroupId(QString groupId)
-{
-    groupId = writableText(groupId);
-    m_groupMembership.move(this, this, groupId, this->groupId());
-    GroupableItem::setGroupId(groupId);
-}
-
-bool GraphicItem::active() const
-{
-    return isVisible();
-}
 
 void GraphicItem::setActive(bool active)
 {
@@ -613,9 +593,9 @@ void GraphicItem::write(IOTransformer& io)
         attribute("group", encodeText(groupId()));
     if (!name().isEmpty())
         attribute("name", encodeText(name()));
-    attribute("x", encodeText(textFromNumber(position.x())));
-    attribute("y", encodeText(textFromNumber(position.y())));
-    attribute("z", encodeText(textFromNumber(zValue())));
+    attribute("x", encodeNumber(position.x()));
+    attribute("y", encodeNumber(position.y()));
+    attribute("z", encodeNumber(zValue()));
     // A value is left out when its text is the default's: one a hair off the
     // default would be written as the default's text, and the level saved
     // again after reopening would leave it out.
@@ -638,9 +618,9 @@ void GraphicItem::write(IOTransformer& io)
         attribute("anchorY", encodeText(anchorYText));
     }
     if (m_color.isValid() && (m_color.red() != 255 || m_color.green() != 255 || m_color.blue() != 255)) {
-        attribute("r", encodeText(textFromNumber(m_color.red())));
-        attribute("g", encodeText(textFromNumber(m_color.green())));
-        attribute("b", encodeText(textFromNumber(m_color.blue())));
+        attribute("r", encodeNumber(m_color.red()));
+        attribute("g", encodeNumber(m_color.green()));
+        attribute("b", encodeNumber(m_color.blue()));
     }
     const QString opacityText = textFromNumber(opacity() * 255);
     if (opacityText != textFromNumber(255))
@@ -772,22 +752,6 @@ void GraphicItem::read(IOTransformer& io)
 
     if (!group.isEmpty())
         setGroupId(group);
-}
-
-QStringList GraphicItem::extraAttributeNames() const
-{
-    return m_extraAttributes.names();
-}
-
-QString GraphicItem::extraAttribute(const QString& name) const
-{
-    return m_extraAttributes.value(name);
-}
-
-void GraphicItem::setExtraAttribute(const QString& name, const QString& value)
-{
-    if (m_extraAttributes.contains(name))
-        m_extraAttributes.set(name, value);
 }
 
 void GraphicItem::readShapeId(IOTransformer& io)

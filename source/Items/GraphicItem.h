@@ -17,7 +17,6 @@
 #include "IO/ExtraAttributes.h"
 #include "IO/iotransformer.h"
 #include "Items/DragDropGraphicsItem.h"
-#include "Items/GroupRegistry.h"
 #include "Items/item.h"
 
 class ActionModel;
@@ -117,20 +116,12 @@ public:
     void commitOpacityAction(float from, float to);
     void commitDeleteAction();
 
-    // GroupableItem: moves the sprite in the canvas's group registry, then
-    // stores the id.
-    void setGroupId(QString groupId) override;
-    bool active() const override;
     // Shows or hides the sprite and the shape item that drives it.
     void setActive(bool active) override;
 
     // The element's attributes that the reader does not know, in file order,
-    // written back after the sprite's own; the property panel lists and edits
-    // them through the three invokable functions.
-    const ExtraAttributes& extraAttributes() const { return m_extraAttributes; }
-    Q_INVOKABLE QStringList extraAttributeNames() const;
-    Q_INVOKABLE QString extraAttribute(const QString& name) const;
-    Q_INVOKABLE void setExtraAttribute(const QString& name, const QString& value);
+    // written back after the sprite's own.
+    EXTRA_ATTRIBUTES_ACCESSORS(m_extraAttributes)
 
     // IONode
     void read(IOTransformer& transformer) override;
@@ -180,8 +171,9 @@ private:
     // The name used in undo texts: the key after its last "/".
     QString commandName() const;
     QUndoStack* undoStack() const;
-    // Pushes the command, or without a stack runs it once and drops it.
-    void pushCommand(QUndoCommand* command);
+    // The one road of the four undoable values: pushes the command with its
+    // text, or without a stack runs it once and drops it.
+    void pushCommand(QUndoCommand* command, const QString& text);
     void notifyUpdated();
     void readShapeId(IOTransformer& transformer);
     void readActions(IOTransformer& transformer);
@@ -205,7 +197,6 @@ private:
     // compared with the scene's selection until found there.
     std::vector<std::pair<QGraphicsItem*, QPointF>> m_movedAlong;
     QColor m_color;
-    GroupMembership m_groupMembership;
     ExtraAttributes m_extraAttributes;
 };
 

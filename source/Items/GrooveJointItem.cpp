@@ -8,21 +8,8 @@
 
 #include "Items/JointItems.h"
 #include "Items/item.h"
+#include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
-
-namespace {
-
-QPointF toPoint(cpVect v)
-{
-    return QPointF(v.x, v.y);
-}
-
-cpVect toVect(QPointF p)
-{
-    return cpv(p.x(), p.y());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // GrooveJointItem::GrooveBLine

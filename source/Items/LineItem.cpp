@@ -4,12 +4,11 @@
 #include <QKeyEvent>
 
 #include "IO/textcodec.h"
-#include "Items/GroupRegistry.h"
 
 LineItem::LineItem()
     : QObject(nullptr)
     , AbstractLineItem(nullptr)
-    , GroupableItem()
+    , GroupableItem(this)
     , m_writeable(true)
 {
 }
@@ -51,11 +50,6 @@ LineItem::LineItem(QGraphicsScene* scene, LineItemNode* start, QPointF p1, QPoin
     start->addEdge(this);
     // The start's other edges follow it to p1, as after a merge.
     start->updateEdges();
-}
-
-LineItem::~LineItem()
-{
-    m_groupMembership.leave(this, this, groupId());
 }
 
 int LineItem::type() const
@@ -114,21 +108,4 @@ void LineItem::read(IOTransformer& transformer)
     GroupableItem::setName(lineName);
     if (!group.isEmpty())
         setGroupId(group);
-}
-
-bool LineItem::active() const
-{
-    return isVisible();
-}
-
-void LineItem::setActive(bool active)
-{
-    setVisible(active);
-}
-
-void LineItem::setGroupId(QString groupId)
-{
-    groupId = writableText(groupId);
-    m_groupMembership.move(this, this, groupId, this->groupId());
-    GroupableItem::setGroupId(groupId);
 }

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include "Items/AbstractLineItem.h"
-#include "Items/GroupRegistry.h"
 #include "Items/item.h"
 
 class QGraphicsScene;
@@ -29,7 +28,6 @@ public:
     // to p2 with a new end node: what a new line whose first end then merged into
     // start would leave, without a node made only to be deleted.
     LineItem(QGraphicsScene* scene, LineItemNode* start, QPointF p1, QPointF p2);
-    ~LineItem() override;
 
     static std::string key_str() { return "line"; }
 
@@ -50,10 +48,8 @@ public:
     void write(IOTransformer& transformer) override;
     std::string key() override;
 
-    bool active() const override;
-    void setActive(bool active) override;
-    // Moves the line in the canvas's group registry, then stores the id.
-    void setGroupId(QString groupId) override;
+    // Shows or hides the item for its group, not QGraphicsItem's activation.
+    using GroupableItem::setActive;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,7 +57,6 @@ protected:
 private:
     bool m_writeable;
     QPointer<QObject> m_path;
-    GroupMembership m_groupMembership;
 };
 
 #endif // LINEITEM_H

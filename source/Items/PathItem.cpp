@@ -2,7 +2,6 @@
 
 #include "IO/textcodec.h"
 #include "Items/AbstractLineItem.h"
-#include "Items/GroupRegistry.h"
 #include "Items/LineItem.h"
 
 #include <QBrush>
@@ -56,15 +55,15 @@ IOPoint::IOPoint(QPointF point)
 
 void IOPoint::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
     m_point = QPointF(x, y);
 }
 
 void IOPoint::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(m_point.x())));
-    io.writeAttribute("y", encodeText(textFromNumber(m_point.y())));
+    io.writeAttribute("x", encodeNumber(m_point.x()));
+    io.writeAttribute("y", encodeNumber(m_point.y()));
 }
 
 std::string IOPoint::key()
@@ -80,17 +79,13 @@ std::string IOPoint::key_str()
 PathItem::PathItem(QPointF pos)
     : QObject(nullptr)
     , QGraphicsEllipseItem(-10, -10, 20, 20)
+    , GroupableItem(this)
 {
     setBrush(QBrush(Qt::green, Qt::SolidPattern));
     setPen(QPen(Qt::black, 0));
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable | QGraphicsItem::ItemIsMovable);
     setZValue(PhysicsShapeZ);
     setPos(pos);
-}
-
-PathItem::~PathItem()
-{
-    m_groupMembership.leave(this, this, groupId());
 }
 
 int PathItem::type() const
@@ -195,18 +190,6 @@ LineItemNode* PathItem::walkChain(const std::function<void(LineItemNode*)>& visi
     return nullptr;
 }
 
-void PathItem::setGroupId(QString group)
-{
-    group = writableText(group);
-    m_groupMembership.move(this, this, group, groupId());
-    GroupableItem::setGroupId(group);
-}
-
-bool PathItem::active() const
-{
-    return isVisible();
-}
-
 void PathItem::setActive(bool on)
 {
     setVisible(on);
@@ -219,8 +202,8 @@ void PathItem::setActive(bool on)
 
 void PathItem::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
-    io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
+    io.writeAttribute("x", encodeNumber(pos().x()));
+    io.writeAttribute("y", encodeNumber(pos().y()));
     io.writeAttribute("group", encodeText(groupId()));
     if (!name().isEmpty())
         io.writeAttribute("name", encodeText(name()));
@@ -240,8 +223,8 @@ void PathItem::write(IOTransformer& io)
 
 void PathItem::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
     m_name = decodeText(io.readAttribute("name"));
     const QString group = decodeText(io.readAttribute("group"));
     if (!group.isEmpty())

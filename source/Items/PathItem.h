@@ -2,7 +2,6 @@
 #define PATHITEM_H
 
 #include "IO/iotransformer.h"
-#include "Items/GroupRegistry.h"
 #include "Items/item.h"
 
 #include <QGraphicsEllipseItem>
@@ -47,7 +46,6 @@ class PathItem : public QObject, public QGraphicsEllipseItem, public GroupableIt
 
 public:
     explicit PathItem(QPointF pos);
-    ~PathItem() override;
 
     int type() const override;
 
@@ -60,8 +58,7 @@ public:
     // one, the survivor takes its place; when it is gone, the chain is empty (null).
     LineItemNode* startingNode();
 
-    void setGroupId(QString group) override;
-    bool active() const override;
+    // Shows or hides the path with its nodes and segments.
     void setActive(bool on) override;
 
     void read(IOTransformer& io) override;
@@ -83,7 +80,6 @@ private:
     QPointer<QObject> m_firstSegment;
     QPointer<LineItemNode> m_secondNode;
     QPointF m_lastStartPos;
-    GroupMembership m_groupMembership;
 };
 
 #endif // PATHITEM_H

@@ -281,9 +281,9 @@ void AbstractPolyItem::keyPressEvent(QKeyEvent* event)
 void AbstractPolyItem::write(IOTransformer& io)
 {
     io.writeAttribute("fan", fan ? "1" : "0");
-    io.writeAttribute("r", encodeText(textFromNumber(color.red())));
-    io.writeAttribute("g", encodeText(textFromNumber(color.green())));
-    io.writeAttribute("b", encodeText(textFromNumber(color.blue())));
+    io.writeAttribute("r", encodeNumber(color.red()));
+    io.writeAttribute("g", encodeNumber(color.green()));
+    io.writeAttribute("b", encodeNumber(color.blue()));
     QStringList points;
     for (ItemNode* node : nodes) {
         const QPointF p = node->pos();

@@ -106,7 +106,7 @@ void PolyShapeItem::adjust()
         return;
     // A glued or static polygon carries its placement in its vertices.
     if (ShapeDragDropBehavior::standsForBody(this, shape, space()))
-        ShapeItemAdjust(this, shape);
+        shapeItemAdjust(this, shape);
     if (syncPair())
         syncPair()->sync();
 }

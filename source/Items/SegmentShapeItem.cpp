@@ -93,7 +93,7 @@ void SegmentShapeItem::adjust()
     cpShape* shape = cpshape();
     if (!shape)
         return;
-    ShapeItemAdjust(this, shape);
+    shapeItemAdjust(this, shape);
     const cpVect a = cpSegmentShapeGetA(shape);
     const cpVect b = cpSegmentShapeGetB(shape);
     setLine(a.x, a.y, b.x, b.y);

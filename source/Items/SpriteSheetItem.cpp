@@ -147,7 +147,7 @@ void SpriteSheetItem::noteUnshown(IOTransformer& transformer) const
 void SpriteSheetItem::write(IOTransformer& transformer)
 {
     transformer.writeAttribute("file", encodeText(transformer.writtenFileName(m_plistPath)));
-    transformer.writeAttribute("z", encodeText(textFromNumber(zValue())));
+    transformer.writeAttribute("z", encodeNumber(zValue()));
     const QList<QGraphicsItem*> children = childItems();
     for (QGraphicsItem* child : children) {
         if (child->type() != GraphicItemType)
@@ -160,7 +160,7 @@ void SpriteSheetItem::write(IOTransformer& transformer)
 void SpriteSheetItem::read(IOTransformer& transformer)
 {
     m_plistPath = decodeText(transformer.readAttribute("file"));
-    setZValue(numberFromText(decodeText(transformer.readAttribute("z"))));
+    setZValue(decodeNumber(transformer.readAttribute("z")));
 
     m_plistLocation = transformer.findFile(m_plistPath);
     if (QFileInfo::exists(m_plistLocation))

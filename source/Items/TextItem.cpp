@@ -121,8 +121,8 @@ void TextItem::focusOutEvent(QFocusEvent* event)
 
 void TextItem::write(IOTransformer& io)
 {
-    io.writeAttribute("x", encodeText(textFromNumber(pos().x())));
-    io.writeAttribute("y", encodeText(textFromNumber(pos().y())));
+    io.writeAttribute("x", encodeNumber(pos().x()));
+    io.writeAttribute("y", encodeNumber(pos().y()));
     // Left out when written as 0, as a level saved again after reopening would.
     const QString angle = textFromNumber(rotation());
     if (angle != textFromNumber(0))
@@ -137,9 +137,9 @@ bool TextItem::holdsBackslashN() const
 
 void TextItem::read(IOTransformer& io)
 {
-    const double x = numberFromText(decodeText(io.readAttribute("x")));
-    const double y = numberFromText(decodeText(io.readAttribute("y")));
-    const double angle = numberFromText(decodeText(io.readAttribute("angle")));
+    const double x = decodeNumber(io.readAttribute("x"));
+    const double y = decodeNumber(io.readAttribute("y"));
+    const double angle = decodeNumber(io.readAttribute("angle"));
     QString text = decodeText(io.readAttribute("text"));
     if (io.readAttribute("escaped") == "1")
         text = unescapedText(text);

@@ -256,6 +256,16 @@ void SyncedItemPair::sync()
 
 // ---------------------------------------------------------------------------
 
+GroupableItem::GroupableItem(QGraphicsItem* item)
+    : m_item(item)
+{
+}
+
+GroupableItem::~GroupableItem()
+{
+    m_groupMembership.leave(m_item, this, m_groupId);
+}
+
 QString GroupableItem::groupId() const
 {
     return m_groupId;
@@ -263,9 +273,10 @@ QString GroupableItem::groupId() const
 
 void GroupableItem::setGroupId(QString groupId)
 {
-    m_groupId = writableText(groupId);
+    groupId = writableText(groupId);
+    m_groupMembership.move(m_item, this, groupId, m_groupId);
+    m_groupId = groupId;
 }
-
 
 QString GroupableItem::name() const
 {
@@ -275,4 +286,14 @@ QString GroupableItem::name() const
 void GroupableItem::setName(QString name)
 {
     m_name = writableText(name);
+}
+
+bool GroupableItem::active() const
+{
+    return m_item->isVisible();
+}
+
+void GroupableItem::setActive(bool active)
+{
+    m_item->setVisible(active);
 }

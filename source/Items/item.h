@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "Items/GroupRegistry.h"
+
 // Graphics item type ids reported by type(). UserType+19 and +22 have no class
 // but still count as joint ids.
 enum ItemType : int {
@@ -174,24 +176,32 @@ private:
     AbstractSyncItem* m_syncee = nullptr;
 };
 
-// Group id, name and visibility of items listed in the canvas's group registry.
-// Items override setGroupId to move themselves in the registry before storing the id.
+// Group id, name and visibility of the items listed in the canvas's group
+// registry (sprite, line, path, colour marker). The item leaves its group when
+// it dies.
 class GroupableItem
 {
 public:
-    GroupableItem() = default;
-    virtual ~GroupableItem() = default;
+    // item is the graphics item of which this is a base; not owned.
+    explicit GroupableItem(QGraphicsItem* item);
+    virtual ~GroupableItem();
 
-    virtual QString groupId() const;
-    virtual void setGroupId(QString groupId);
-    virtual QString name() const;
-    virtual void setName(QString name);
-    virtual bool active() const = 0;
-    virtual void setActive(bool active) = 0;
+    QString groupId() const;
+    // Moves the item in the canvas's group registry, then stores the id.
+    void setGroupId(QString groupId);
+    QString name() const;
+    void setName(QString name);
+    // The item's visibility, unless the item shows more than itself.
+    virtual bool active() const;
+    virtual void setActive(bool active);
 
 protected:
     QString m_groupId;
     QString m_name;
+
+private:
+    QGraphicsItem* m_item;
+    GroupMembership m_groupMembership;
 };
 
 #endif // ITEM_H

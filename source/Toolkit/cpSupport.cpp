@@ -30,7 +30,7 @@ QList<cpShape*> visibleShapesAt(cpVect point, cpSpace* space)
 
 } // namespace
 
-void ShapeItemAdjust(QGraphicsItem* item, cpShape* shape)
+void shapeItemAdjust(QGraphicsItem* item, cpShape* shape)
 {
     if (!item || !shape)
         return;

@@ -11,12 +11,15 @@
 
 class QGraphicsItem;
 
+inline QPointF toPoint(cpVect v) { return QPointF(v.x, v.y); }
+inline cpVect toVect(QPointF p) { return cpv(p.x(), p.y()); }
+
 // A scene or item point within the bounds of PhysicsRules.h.
-inline bool isSanePoint(QPointF p) { return isSanePoint(cpv(p.x(), p.y())); }
+inline bool isSanePoint(QPointF p) { return isSanePoint(toVect(p)); }
 
 // Places the item on the shape's body: position from the body, rotation from
 // its angle (single precision) in degrees. Coordinates are the item's parent's.
-void ShapeItemAdjust(QGraphicsItem* item, cpShape* shape);
+void shapeItemAdjust(QGraphicsItem* item, cpShape* shape);
 
 // Body-shape iteration callback: adds 1 to the int that data points at.
 void countShapesOnBody(cpBody* body, cpShape* shape, void* data);

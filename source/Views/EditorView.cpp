@@ -673,7 +673,7 @@ bool isRootAttribute(const QByteArray& name)
 
 std::string numberAttribute(float value)
 {
-    return encodeText(textFromNumber(double(value)));
+    return encodeNumber(double(value));
 }
 
 } // namespace
@@ -749,7 +749,7 @@ void EditorView::readItems(IOTransformer& transformer, Make make, Registered reg
 void EditorView::read(IOTransformer& transformer)
 {
     auto number = [&transformer](const char* name) {
-        return float(numberFromText(decodeText(transformer.readAttribute(name))));
+        return float(decodeNumber(transformer.readAttribute(name)));
     };
     if (transformer.attributeExists("bottom"))
         setBoundsBottom(number("bottom"));
@@ -823,23 +823,6 @@ void EditorView::read(IOTransformer& transformer)
             break;
         }
     }
-}
-
-QStringList EditorView::extraAttributeNames() const
-{
-    return m_extraAttributes.names();
-}
-
-QString EditorView::extraAttribute(const QString& name) const
-{
-    return m_extraAttributes.value(name);
-}
-
-void EditorView::setExtraAttribute(const QString& name, const QString& value)
-{
-    // Only names the level brought are edited; the panel adds none.
-    if (m_extraAttributes.contains(name))
-        m_extraAttributes.set(name, value);
 }
 
 // The one place where the level reader reaches the main window, through the

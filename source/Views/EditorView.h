@@ -146,11 +146,7 @@ public:
 
     // The root attributes that no reader knows, in file order: written back on
     // the next save, and gone with the level on New, Clear and Open.
-    const ExtraAttributes& extraAttributes() const { return m_extraAttributes; }
-    // The property panel lists and edits them through these.
-    Q_INVOKABLE QStringList extraAttributeNames() const;
-    Q_INVOKABLE QString extraAttribute(const QString& name) const;
-    Q_INVOKABLE void setExtraAttribute(const QString& name, const QString& value);
+    EXTRA_ATTRIBUTES_ACCESSORS(m_extraAttributes)
 
     // IONode
     void read(IOTransformer& transformer) override;

@@ -11,6 +11,8 @@ private slots:
     void encodeIsUtf8();
     void number_data();
     void number();
+    void writtenNumber_data();
+    void writtenNumber();
     void xmlSafe_data();
     void xmlSafe();
 };
@@ -60,6 +62,25 @@ void TestTextCodec::number()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(numberFromText(text), expected);
+    QCOMPARE(decodeNumber(text.toStdString()), expected);
+}
+
+void TestTextCodec::writtenNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("integer") << 42.0 << QByteArray("42");
+    QTest::newRow("six digits") << 3.14159265 << QByteArray("3.14159");
+    QTest::newRow("large") << 123456789.0 << QByteArray("1.23457e+08");
+    QTest::newRow("float noise") << (0.1 + 0.2 - 0.3) << QByteArray("0");
+    QTest::newRow("negative") << -0.5 << QByteArray("-0.5");
+}
+
+void TestTextCodec::writtenNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(encodeNumber(value)), expected);
 }
 
 void TestTextCodec::xmlSafe_data()

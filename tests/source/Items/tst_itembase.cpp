@@ -41,9 +41,10 @@ public:
     QList<ItemNode*> updated;
 };
 
-class Groupable : public GroupableItem
+class Groupable : public QGraphicsRectItem, public GroupableItem
 {
 public:
+    Groupable() : GroupableItem(this) {}
     bool active() const override { return shown; }
     void setActive(bool a) override { shown = a; }
     bool shown = true;

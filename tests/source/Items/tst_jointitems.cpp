@@ -11,6 +11,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/GrooveJointItem.h"
 #include "Items/JointItems.h"
+#include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/JointKinds.h"
 
@@ -25,12 +26,8 @@ const int kKindCount = 9;
 
 enum State { Unbound, ToStatic, Between };
 
-
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-QPointF toPoint(cpVect v) { return QPointF(v.x, v.y); }
-cpVect toVect(QPointF p) { return cpv(p.x(), p.y()); }
 
 bool near(const QPointF& a, const QPointF& b, double eps = 1e-4)
 {

@@ -44,8 +44,6 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-cpVect toVect(QPointF p) { return cpv(p.x(), p.y()); }
-
 bool saneBody(cpBody* body)
 {
     const cpVect p = cpBodyGetPosition(body);

@@ -32,7 +32,7 @@ public:
 
     void adjust() override
     {
-        ShapeItemAdjust(this, cpshape());
+        shapeItemAdjust(this, cpshape());
         if (syncPair())
             syncPair()->sync();
     }

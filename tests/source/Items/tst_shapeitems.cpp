@@ -26,8 +26,6 @@ namespace {
 const QColor kFree(0, 100, 255, 200);
 const QColor kGlued(0, 100, 180, 200);
 
-QPointF toPoint(cpVect v) { return QPointF(v.x, v.y); }
-
 bool near(const QPointF& a, const QPointF& b, double eps = 1e-6)
 {
     return std::fabs(a.x() - b.x()) < eps && std::fabs(a.y() - b.y()) < eps;

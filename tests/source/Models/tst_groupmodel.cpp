@@ -13,10 +13,10 @@
 
 namespace {
 
-class Member : public GroupableItem
+class Member : public QGraphicsRectItem, public GroupableItem
 {
 public:
-    Member(QString name, bool on) : on(on) { m_name = name; }
+    Member(QString name, bool on) : GroupableItem(this), on(on) { m_name = name; }
     bool active() const override { return on; }
     void setActive(bool active) override { on = active; }
     bool on;

@@ -211,7 +211,7 @@ void TestCpSupport::adjustPlacesItem()
     cpShape* shape = circle(cpv(3, 4));
     cpBodySetAngle(cpShapeGetBody(shape), M_PI / 2);
     QGraphicsEllipseItem item;
-    ShapeItemAdjust(&item, shape);
+    shapeItemAdjust(&item, shape);
     QCOMPARE(item.pos(), QPointF(3, 4));
     QVERIFY(qAbs(item.rotation() - 90.0) < 1e-4);
 }

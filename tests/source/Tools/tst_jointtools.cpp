@@ -9,6 +9,7 @@
 #include "Items/GrooveJointItem.h"
 #include "Items/JointItems.h"
 #include "Items/SegmentShapeItem.h"
+#include "Toolkit/cpSupport.h"
 #include "Tools/JointTools.h"
 #include "Tools/ShapeTools.h"
 #include "Tools/cpMouseTool.h"
@@ -20,9 +21,6 @@
 #include "SpaceTestSupport.h"
 
 namespace {
-
-QPointF toPoint(cpVect v) { return QPointF(v.x, v.y); }
-cpVect toVect(QPointF p) { return cpv(p.x(), p.y()); }
 
 QList<AbstractLineJointItem*> joints(QGraphicsScene* scene)
 {

@@ -8,6 +8,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
+#include "Toolkit/cpSupport.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer/cpCompat.h"
@@ -28,8 +29,6 @@ QList<Item*> itemsOfType(QGraphicsScene* scene, int type)
     }
     return out;
 }
-
-QPointF toPoint(cpVect v) { return QPointF(v.x, v.y); }
 
 bool near(const QPointF& a, const QPointF& b, double eps = 1e-9)
 {

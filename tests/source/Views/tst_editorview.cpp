@@ -53,33 +53,12 @@ public:
     bool answer = false;
 };
 
-// A grouped scene item that keeps the registry up to date the way the real
-// grouped items do: through its scene's context.
+// The smallest grouped scene item: its base keeps the registry up to date, as
+// for the real grouped items, through its scene's context.
 class GroupedItem : public QGraphicsRectItem, public GroupableItem
 {
 public:
-    explicit GroupedItem(const QString& name) : QGraphicsRectItem(0, 0, 1, 1) { setName(name); }
-    ~GroupedItem() override
-    {
-        if (EditorView* v = canvas())
-            v->removeItemFromGroup(this, groupId());
-    }
-
-    void setGroupId(QString groupId) override
-    {
-        if (EditorView* v = canvas())
-            v->updateItemInGroup(this, groupId, this->groupId());
-        GroupableItem::setGroupId(groupId);
-    }
-    bool active() const override { return isVisible(); }
-    void setActive(bool active) override { setVisible(active); }
-
-private:
-    EditorView* canvas() const
-    {
-        EditorScene* s = qobject_cast<EditorScene*>(scene());
-        return s && s->context() ? s->context()->view : nullptr;
-    }
+    explicit GroupedItem(const QString& name) : QGraphicsRectItem(0, 0, 1, 1), GroupableItem(this) { setName(name); }
 };
 
 // The smallest concrete shape item: it counts the canvas's adjust() calls. One
