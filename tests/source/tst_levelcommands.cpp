@@ -208,6 +208,8 @@ private slots:
     void cleanup();
 
     void roundTripThroughTheCommands();
+    void unreadableFilesAddedAreSaid_data();
+    void unreadableFilesAddedAreSaid();
     void saveAsCompletesTheName_data();
     void saveAsCompletesTheName();
     void saveAsAsksBeforeReplacingACompletedName();
@@ -371,6 +373,51 @@ void TestLevelCommands::roundTripThroughTheCommands()
     QTest::mouseClick(ui.saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(level)), comparable(levelText));
     QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(physicsText));
+}
+
+// An image that cannot be read is said as a sprite sheet that cannot be read
+// is, and one command adding several files says all it could not add, once.
+void TestLevelCommands::unreadableFilesAddedAreSaid_data()
+{
+    QTest::addColumn<bool>("sheets");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image that is none") << false << QStringList{"broken.png"} << 0
+                                        << "Could not read image {dir}/broken.png: it is not an image";
+    QTest::newRow("one image of two") << false << QStringList{"ball.png", "broken.png"} << 1
+                                      << "Could not read image {dir}/broken.png: it is not an image";
+    QTest::newRow("two images") << false << QStringList{"broken.png", "other.png"} << 0
+                                << "Could not read image {dir}/broken.png: it is not an image; "
+                                   "Could not read image {dir}/other.png: it is not an image";
+    QTest::newRow("two sheets") << true << QStringList{"a.plist", "b.plist"} << 2
+                                << "Could not read sprite sheet {dir}/a.plist: it is not a property list; "
+                                   "Could not read sprite sheet {dir}/b.plist: it is not a property list";
+    QTest::newRow("readable image") << false << QStringList{"ball.png"} << 1 << QString();
+}
+
+void TestLevelCommands::unreadableFilesAddedAreSaid()
+{
+    QFETCH(bool, sheets);
+    QFETCH(QStringList, files);
+    QFETCH(int, added);
+    QFETCH(QString, message);
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), m_dir->filePath(QStringLiteral("ball.png"))));
+    for (const char* name : {"broken.png", "other.png"})
+        writeText(m_dir->filePath(QLatin1String(name)), "no image here");
+    for (const char* name : {"a.plist", "b.plist"})
+        writeText(m_dir->filePath(QLatin1String(name)), "<dict/>");
+    QStringList paths;
+    for (const QString& file : files)
+        paths << m_dir->filePath(file);
+
+    KFLevelEditor window;
+    Ui_KFLevelEditor& ui = window.form();
+    chooseFiles(paths);
+    QTest::mouseClick(sheets ? ui.addToLibrary : ui.addToSpriteList, Qt::LeftButton);
+    QCOMPARE(sheets ? ui.spriteSheetTabs->count() : ui.spriteListView->model()->rowCount(), added);
+    QCOMPARE(shownProblem(window),
+             QDir::toNativeSeparators(QString(message).replace(QStringLiteral("{dir}"), m_dir->path())));
 }
 
 void TestLevelCommands::saveAsCompletesTheName_data()
