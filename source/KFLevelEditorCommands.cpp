@@ -140,10 +140,12 @@ void KFLevelEditor::rescale()
     // one past the bounds of ratios takes positions out of theirs, or so close
     // together that the points of a path meet.
     if (!number || !std::isfinite(k) || std::fabs(k) > physicsMaxRatio || std::fabs(k) < physicsMinRatio) {
-        m_context.problems.report(ProblemSink::Warning, tr("Positions were not scaled: the factor must be a number from %1 to %2 in size, not \"%3\"")
-                       .arg(physicsMinRatio)
-                       .arg(physicsMaxRatio)
-                       .arg(text));
+        m_context.problems.report(
+            ProblemSink::Warning,
+            tr("Positions were not scaled: the factor must be a number from %1 to %2 in size, not \"%3\"")
+                .arg(physicsMinRatio)
+                .arg(physicsMaxRatio)
+                .arg(text));
         return;
     }
 

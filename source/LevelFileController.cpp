@@ -182,27 +182,28 @@ bool LevelFileController::writeLevel()
     problems.clear();
     ProblemOperation saving(&problems, QStringLiteral("; "));
     if (!transformer.save(m_canvas->space())) {
-        problems.report(ProblemSink::Error,
-                        tr("Could not save %1: %2").arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
+        problems.report(ProblemSink::Error, tr("Could not save %1: %2")
+                                                .arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
         return false;
     }
+    const auto warn = [&problems](const QString& text) { problems.report(ProblemSink::Warning, text); };
     if (const int unbound = unboundJoints(m_canvas))
-        problems.report(ProblemSink::Warning, unbound == 1 ? tr("1 unbound joint was not saved")
-                              : tr("%1 unbound joints were not saved").arg(unbound));
+        warn(unbound == 1 ? tr("1 unbound joint was not saved") : tr("%1 unbound joints were not saved").arg(unbound));
     if (const int stopped = stoppedBodies(m_canvas))
-        problems.report(ProblemSink::Warning, stopped == 1 ? tr("1 body out of the simulation was saved into it")
-                              : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
+        warn(stopped == 1 ? tr("1 body out of the simulation was saved into it")
+                          : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
     if (const int texts = textsWithBackslashN(m_canvas))
-        problems.report(ProblemSink::Warning, texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
-                            : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
+        warn(texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
+                        : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
     if (const int stretched = serializer.stretchedPivots())
-        problems.report(ProblemSink::Warning, stretched == 1 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
-                                : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
-                                      .arg(stretched));
+        warn(stretched == 1
+                 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
+                 : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
+                       .arg(stretched));
     if (const int rewritten = transformer.rewrittenFileCount())
-        problems.report(ProblemSink::Warning, rewritten == 1 ? tr("1 image or sheet path was rewritten to be found from the new folder")
-                                : tr("%1 image or sheet paths were rewritten to be found from the new folder")
-                                      .arg(rewritten));
+        warn(rewritten == 1
+                 ? tr("1 image or sheet path was rewritten to be found from the new folder")
+                 : tr("%1 image or sheet paths were rewritten to be found from the new folder").arg(rewritten));
     return true;
 }
 
@@ -276,6 +277,7 @@ void LevelFileController::exportColorMapping()
     AtomicSave file;
     file.add(QFile::encodeName(name).toStdString(), encodeText(csv));
     if (!file.commit())
-        m_context->problems.report(ProblemSink::Error, tr("Could not write %1: %2")
-                                                           .arg(QDir::toNativeSeparators(name), decodeText(file.errorString())));
+        m_context->problems.report(ProblemSink::Error,
+                                   tr("Could not write %1: %2")
+                                       .arg(QDir::toNativeSeparators(name), decodeText(file.errorString())));
 }

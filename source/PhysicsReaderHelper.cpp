@@ -157,7 +157,8 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     if (!transformer.load(view->space())) {
         if (!transformer.levelFileMissing())
             reason = transformer.errorString();
-    } else if (transformer.rootName() != view->key() && !(transformer.rootName().empty() && transformer.loadedEmptyFile())) {
+    } else if (transformer.rootName() != view->key()
+               && !(transformer.rootName().empty() && transformer.loadedEmptyFile())) {
         reason = transformer.rootName().empty()
             ? Tr::tr("the file holds no level")
             : Tr::tr("the file is not a level (its root element is \"%1\", not \"%2\")")
@@ -174,7 +175,8 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     }
     QString untitled;
     if (serializer.lastLoadFailed())
-        untitled = Tr::tr("its physics file %1 could not be read (%2)").arg(physicsName, decodeText(serializer.lastLoadError()));
+        untitled = Tr::tr("its physics file %1 could not be read (%2)")
+                       .arg(physicsName, decodeText(serializer.lastLoadError()));
     // Without a level file the physics file is all there is of the pair.
     else if (!transformer.levelFileMissing() && !transformer.physicsMatches())
         untitled = Tr::tr("its physics file %1 was not saved with it (a save was cut short)").arg(physicsName);
