@@ -6,11 +6,11 @@
 #include <QGraphicsItem>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QUndoStack>
 
 #include <functional>
@@ -80,11 +80,18 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
 
     canvas->setLevelEditor(this);
     canvas->setContext(&m_context);
-    canvas->setStatusBar(statusBar());
-    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
-        if (!m_showingTip)
-            m_message = message;
+    // The latest problem has a permanent label of its own: a status tip shows
+    // in the bar's message area beside it and never covers it.
+    auto* problem = new QLabel(statusBar());
+    problem->setObjectName(QStringLiteral("problem"));
+    // A long message is cut, not made the window's minimum width.
+    problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addPermanentWidget(problem, 1);
+    connect(&m_context.problems, &ProblemSink::latestChanged, problem, [problem](const QString& text) {
+        problem->setText(text);
+        problem->setToolTip(text);
     });
+    canvas->setStatusBar(statusBar());
 
     auto* groupModel = new GroupModel(canvas->groupMap(), m_ui->groupView);
     m_ui->groupView->setModel(groupModel);
@@ -176,7 +183,6 @@ void KFLevelEditor::connectCommands()
     connect(m_files, &LevelFileController::aboutToClear, this, &KFLevelEditor::releaseLevel);
     connect(m_files, &LevelFileController::cleared, this, &KFLevelEditor::showClearedLevel);
     connect(m_files, &LevelFileController::openFinished, this, &KFLevelEditor::sceneSelectionChanged);
-    connect(m_files, &LevelFileController::statusMessage, this, &KFLevelEditor::showStatus);
 
     connect(m_ui->newButton, &QPushButton::clicked, m_files, &LevelFileController::newLevel);
     connect(m_ui->clearButton, &QPushButton::clicked, m_files, &LevelFileController::clearLevel);
@@ -248,25 +254,6 @@ void KFLevelEditor::setUpToolAction(QAction* action, const QString& statusTip, A
     action->setStatusTip(statusTip);
     action->setData(QVariant::fromValue<AbstractItemTool*>(tool));
     connect(action, &QAction::triggered, this, &KFLevelEditor::toolButtonClicked);
-}
-
-void KFLevelEditor::showStatus(const QString& message)
-{
-    statusBar()->showMessage(message);
-}
-
-// Qt shows a status tip in place of the last message and clears it when the
-// pointer leaves the tip's widget, so a failure would be gone at the first
-// hover over a tool bar; the message comes back instead.
-bool KFLevelEditor::event(QEvent* event)
-{
-    if (event->type() != QEvent::StatusTip)
-        return QMainWindow::event(event);
-    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    m_showingTip = true;
-    statusBar()->showMessage(tip.isEmpty() ? m_message : tip);
-    m_showingTip = false;
-    return true;
 }
 
 void KFLevelEditor::closeEvent(QCloseEvent* event)

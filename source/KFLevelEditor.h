@@ -52,6 +52,8 @@ public:
     LevelFileController& levelFiles() { return *m_files; }
     SceneModel& sceneTreeModel() { return m_sceneModel; }
     QUndoStack* undoStack() const { return m_context.undoStack; }
+    // Where the window's commands report; the status bar shows its latest.
+    ProblemSink& problems() { return m_context.problems; }
 
     // Brings the scene tree and the selection panels up to date with the scene
     // now, instead of once control is back in the event loop.
@@ -66,7 +68,6 @@ public slots:
     void sceneStructureChanged();
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -106,7 +107,6 @@ private:
     // show the fresh level after.
     void releaseLevel();
     void showClearedLevel();
-    void showStatus(const QString& message);
     // Asks for one updatePanels() once control is back in the event loop.
     void postPanelUpdate();
     void updateSceneTree();
@@ -126,10 +126,6 @@ private:
     bool m_historyOutdated = false;
     bool m_propertiesOutdated = false;
     bool m_panelUpdatePosted = false;
-    // The status bar's last message, which a status tip covers only while the
-    // pointer is on its widget; set while the tip itself is being shown.
-    QString m_message;
-    bool m_showingTip = false;
     // The tools of the tool-bar actions, which carry them as plain pointers.
     std::vector<std::unique_ptr<AbstractItemTool>> m_tools;
 };

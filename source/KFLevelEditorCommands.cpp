@@ -63,6 +63,7 @@ void KFLevelEditor::addToLibrary()
     if (files.isEmpty())
         return;
     settings.setOpenSpriteSheetPath(files.first());
+    ProblemOperation adding(&m_context.problems, QStringLiteral("; "));
     for (const QString& file : files)
         addSpriteSheet(file);
 }
@@ -74,7 +75,8 @@ void KFLevelEditor::addSpriteSheet(QString path)
     addSpriteSheet(sheet);
     sceneStructureChanged();
     if (!sheet->readError().isEmpty())
-        showStatus(tr("Could not read sprite sheet %1: %2").arg(QDir::toNativeSeparators(path), sheet->readError()));
+        m_context.problems.report(ProblemSink::Error, tr("Could not read sprite sheet %1: %2")
+                                                          .arg(QDir::toNativeSeparators(path), sheet->readError()));
 }
 
 void KFLevelEditor::addSpriteSheet(SpriteSheetItem* sheet)
@@ -92,6 +94,7 @@ void KFLevelEditor::addToSpriteList()
     if (files.isEmpty())
         return;
     settings.setOpenSpriteSheetPath(files.first());
+    ProblemOperation adding(&m_context.problems, QStringLiteral("; "));
     for (const QString& file : files)
         m_ui->spriteListView->addFile(file);
 }
@@ -137,10 +140,12 @@ void KFLevelEditor::rescale()
     // one past the bounds of ratios takes positions out of theirs, or so close
     // together that the points of a path meet.
     if (!number || !std::isfinite(k) || std::fabs(k) > physicsMaxRatio || std::fabs(k) < physicsMinRatio) {
-        showStatus(tr("Positions were not scaled: the factor must be a number from %1 to %2 in size, not \"%3\"")
-                       .arg(physicsMinRatio)
-                       .arg(physicsMaxRatio)
-                       .arg(text));
+        m_context.problems.report(
+            ProblemSink::Warning,
+            tr("Positions were not scaled: the factor must be a number from %1 to %2 in size, not \"%3\"")
+                .arg(physicsMinRatio)
+                .arg(physicsMaxRatio)
+                .arg(text));
         return;
     }
 

@@ -18,6 +18,7 @@
 #include "Items/ShapeItem.h"
 #include "Items/TextItem.h"
 #include "PhysicsReaderHelper.h"
+#include "Scene/EditorScene.h"
 #include "Settings.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer/cpCompat.h"
@@ -100,12 +101,6 @@ LevelFileController::LevelFileController(EditorView* canvas, EditorContext* cont
 {
 }
 
-void LevelFileController::reportFailure(const QString& message)
-{
-    qWarning("%s", qPrintable(message));
-    emit statusMessage(message);
-}
-
 void LevelFileController::clearLevel()
 {
     // Running previews point at sprites that are about to go; removing them also
@@ -142,35 +137,25 @@ void LevelFileController::openFile(QString path)
     m_fileName = path;
     m_namesReadBeside = path;
 
-    QString error;
-    QString untitled;
-    QString notice;
-    bool created = false;
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!readLevel(m_canvas, m_context, path, &error, &untitled, &notice, &created)) {
-        // Whatever was read is dropped, and the level stays untitled so that the
-        // next Save asks for a name instead of writing over the unreadable file.
-        clearLevel();
-        m_fileName.clear();
-        reportFailure(tr("Could not open %1: %2").arg(shown, error));
-    } else {
-        // One message, which also replaces what an earlier command said.
-        QStringList said;
-        if (!untitled.isEmpty()) {
+    // What an earlier command said may name another file.
+    m_context->problems.clear();
+    {
+        ProblemOperation opening(&m_context->problems, QStringLiteral(". "));
+        switch (readLevel(m_canvas, m_context, path)) {
+        case LevelRead::Failed:
+            // Whatever was read is dropped, and the level stays untitled so that the
+            // next Save asks for a name instead of writing over the unreadable file.
+            clearLevel();
+            m_fileName.clear();
+            break;
+        case LevelRead::Untitled:
             // What the level file held stays; untitled, a Save cannot replace the
             // physics file with one that lacks its shapes.
             m_fileName.clear();
-            said << tr("Opened %1 untitled: %2").arg(shown, untitled);
-        } else if (created) {
-            said << tr("%1 does not exist yet; Save creates it").arg(shown);
+            break;
+        case LevelRead::Read:
+            break;
         }
-        if (!notice.isEmpty())
-            said << notice;
-        const QString message = said.join(QStringLiteral(". "));
-        if (!untitled.isEmpty() || !notice.isEmpty())
-            reportFailure(message);
-        else
-            emit statusMessage(message);
     }
     emit openFinished();
 }
@@ -192,32 +177,33 @@ bool LevelFileController::writeLevel()
     IOTransformer transformer(QFile::encodeName(m_fileName).toStdString(), m_context, &serializer);
     transformer.setNamesReadBeside(m_namesReadBeside);
     transformer.write(*m_canvas);
+    ProblemSink& problems = m_context->problems;
+    // What an earlier command said may name another file.
+    problems.clear();
+    ProblemOperation saving(&problems, QStringLiteral("; "));
     if (!transformer.save(m_canvas->space())) {
-        reportFailure(tr("Could not save %1: %2").arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
+        problems.report(ProblemSink::Error, tr("Could not save %1: %2")
+                                                .arg(QDir::toNativeSeparators(m_fileName), transformer.errorString()));
         return false;
     }
-    // What an earlier command said may name another file.
-    emit statusMessage(QString());
-    QStringList said;
+    const auto warn = [&problems](const QString& text) { problems.report(ProblemSink::Warning, text); };
     if (const int unbound = unboundJoints(m_canvas))
-        said << (unbound == 1 ? tr("1 unbound joint was not saved")
-                              : tr("%1 unbound joints were not saved").arg(unbound));
+        warn(unbound == 1 ? tr("1 unbound joint was not saved") : tr("%1 unbound joints were not saved").arg(unbound));
     if (const int stopped = stoppedBodies(m_canvas))
-        said << (stopped == 1 ? tr("1 body out of the simulation was saved into it")
-                              : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
+        warn(stopped == 1 ? tr("1 body out of the simulation was saved into it")
+                          : tr("%1 bodies out of the simulation were saved into it").arg(stopped));
     if (const int texts = textsWithBackslashN(m_canvas))
-        said << (texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
-                            : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
+        warn(texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
+                        : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
     if (const int stretched = serializer.stretchedPivots())
-        said << (stretched == 1 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
-                                : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
-                                      .arg(stretched));
+        warn(stretched == 1
+                 ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")
+                 : tr("%1 pivot joints are stretched: they are read joined at their first body's anchor")
+                       .arg(stretched));
     if (const int rewritten = transformer.rewrittenFileCount())
-        said << (rewritten == 1 ? tr("1 image or sheet path was rewritten to be found from the new folder")
-                                : tr("%1 image or sheet paths were rewritten to be found from the new folder")
-                                      .arg(rewritten));
-    if (!said.isEmpty())
-        emit statusMessage(said.join(QStringLiteral("; ")));
+        warn(rewritten == 1
+                 ? tr("1 image or sheet path was rewritten to be found from the new folder")
+                 : tr("%1 image or sheet paths were rewritten to be found from the new folder").arg(rewritten));
     return true;
 }
 
@@ -232,7 +218,7 @@ bool LevelFileController::saveAs()
 {
     Settings settings;
     QString name = QFileDialog::getSaveFileName(m_window, tr("Save Level"), settings.openFilePath(),
-                                                QStringLiteral("KF File (*.") + kLevelExtension + QStringLiteral(")"));
+                                                tr("KF File (*.") + kLevelExtension + QStringLiteral(")"));
     if (name.isEmpty())
         return false;
     const QString suffix = tr(".") + kLevelExtension;
@@ -291,5 +277,7 @@ void LevelFileController::exportColorMapping()
     AtomicSave file;
     file.add(QFile::encodeName(name).toStdString(), encodeText(csv));
     if (!file.commit())
-        emit statusMessage(tr("Could not write %1: %2").arg(QDir::toNativeSeparators(name), decodeText(file.errorString())));
+        m_context->problems.report(ProblemSink::Error,
+                                   tr("Could not write %1: %2")
+                                       .arg(QDir::toNativeSeparators(name), decodeText(file.errorString())));
 }

@@ -12,8 +12,8 @@ class QWidget;
 // The commands on whole level files: new, clear, open, reload, save, save as,
 // dropped level files and the colour-mapping export. It keeps the name of the
 // level file (empty while the level is untitled), asks for names through the
-// file dialogs and reports what went wrong through statusMessage (an open or
-// save that worked sends an empty one, clearing the last). Owned by the main
+// file dialogs and reports what went wrong to the context's problem sink, one
+// summary per command (an open or save clears the last message first). Owned by the main
 // window (its QObject parent, over which its dialogs open); the canvas and the
 // context are the window's.
 class LevelFileController : public QObject
@@ -47,11 +47,9 @@ signals:
     void cleared();
     // An open is done, read or not: the panels follow what the canvas holds now.
     void openFinished();
-    void statusMessage(const QString& message);
 
 private:
     bool writeLevel();
-    void reportFailure(const QString& message);
 
     QPointer<EditorView> m_canvas;
     EditorContext* m_context;

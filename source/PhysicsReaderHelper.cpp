@@ -8,6 +8,7 @@
 
 #include "IO/iotransformer.h"
 #include "IO/textcodec.h"
+#include "Scene/EditorScene.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/JointItems.h"
@@ -17,7 +18,6 @@
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
 
-#include <exception>
 #include <vector>
 
 namespace {
@@ -33,10 +33,10 @@ QString leftOut(int joints, int shapes)
 {
     QStringList parts;
     if (joints > 0)
-        parts << (joints == 1 ? QStringLiteral("1 joint") : QStringLiteral("%1 joints").arg(joints));
+        parts << (joints == 1 ? PhysicsReaderHelper::tr("1 joint") : PhysicsReaderHelper::tr("%1 joints").arg(joints));
     if (shapes > 0)
-        parts << (shapes == 1 ? QStringLiteral("1 shape") : QStringLiteral("%1 shapes").arg(shapes));
-    return parts.join(QStringLiteral(" and "));
+        parts << (shapes == 1 ? PhysicsReaderHelper::tr("1 shape") : PhysicsReaderHelper::tr("%1 shapes").arg(shapes));
+    return parts.join(PhysicsReaderHelper::tr(" and "));
 }
 
 void colorEachConstraint(cpConstraint* constraint, void*)
@@ -143,57 +143,53 @@ bool PhysicsReaderHelper::holdsOutside(cpConstraint*, long long)
     return true;
 }
 
-bool readLevel(EditorView* view, EditorContext* context, const QString& path, QString* error,
-               QString* untitled, QString* notice, bool* created)
+LevelRead readLevel(EditorView* view, EditorContext* context, const QString& path)
 {
+    using Tr = PhysicsReaderHelper;
     PhysicsReaderHelper helper(view);
     cpSpaceSerializer serializer(&helper);
     IOTransformer transformer(QFile::encodeName(path).toStdString(), context, &serializer);
+    const QString shown = QDir::toNativeSeparators(path);
     const QString physicsName = QDir::toNativeSeparators(path + QStringLiteral(".phyxml"));
     QString reason;
-    try {
-        // A level file that is not there yet opens as an empty level (with
-        // the physics file beside it, when there is one), which Save creates.
-        if (!transformer.load(view->space())) {
-            if (!transformer.levelFileMissing())
-                reason = transformer.errorString();
-        } else if (transformer.rootName() != view->key() && !(transformer.rootName().empty() && transformer.loadedEmptyFile())) {
-            reason = transformer.rootName().empty()
-                ? QStringLiteral("the file holds no level")
-                : QStringLiteral("the file is not a level (its root element is \"%1\", not \"%2\")")
-                      .arg(decodeText(transformer.rootName()), decodeText(view->key()));
-        } else if (transformer.rootCount() > 1) {
-            reason = QStringLiteral("the file holds more than one root element");
-        } else {
-            transformer.read(*view);
-        }
-    } catch (const std::exception& e) {
-        reason = QStringLiteral("the file is not a well-formed level (%1)").arg(QString::fromLocal8Bit(e.what()));
+    // A level file that is not there yet opens as an empty level (with the
+    // physics file beside it, when there is one), which Save creates.
+    if (!transformer.load(view->space())) {
+        if (!transformer.levelFileMissing())
+            reason = transformer.errorString();
+    } else if (transformer.rootName() != view->key()
+               && !(transformer.rootName().empty() && transformer.loadedEmptyFile())) {
+        reason = transformer.rootName().empty()
+            ? Tr::tr("the file holds no level")
+            : Tr::tr("the file is not a level (its root element is \"%1\", not \"%2\")")
+                  .arg(decodeText(transformer.rootName()), decodeText(view->key()));
+    } else if (transformer.rootCount() > 1) {
+        reason = Tr::tr("the file holds more than one root element");
+    } else {
+        transformer.read(*view);
     }
+    ProblemSink& problems = context->problems;
     if (!reason.isEmpty()) {
-        if (error)
-            *error = reason;
-        return false;
+        problems.report(ProblemSink::Error, Tr::tr("Could not open %1: %2").arg(shown, reason));
+        return LevelRead::Failed;
     }
-    if (untitled) {
-        untitled->clear();
-        if (serializer.lastLoadFailed())
-            *untitled = QStringLiteral("its physics file %1 could not be read (%2)")
-                            .arg(physicsName, decodeText(serializer.lastLoadError()));
-        // Without a level file the physics file is all there is of the pair.
-        else if (!transformer.levelFileMissing() && !transformer.physicsMatches())
-            *untitled = QStringLiteral("its physics file %1 was not saved with it (a save was cut short)")
-                            .arg(physicsName);
-        else if (const QString what = leftOut(serializer.lastLoadSkippedJoints() + helper.refusedJoints(),
-                                              serializer.lastLoadSkippedShapes());
-                 !what.isEmpty())
-            *untitled = QStringLiteral("%1 of its physics file %2 could not be read").arg(what, physicsName);
-    }
-    if (notice)
-        *notice = transformer.unshownFilesMessage();
-    if (created)
-        *created = transformer.levelFileMissing();
+    QString untitled;
+    if (serializer.lastLoadFailed())
+        untitled = Tr::tr("its physics file %1 could not be read (%2)")
+                       .arg(physicsName, decodeText(serializer.lastLoadError()));
+    // Without a level file the physics file is all there is of the pair.
+    else if (!transformer.levelFileMissing() && !transformer.physicsMatches())
+        untitled = Tr::tr("its physics file %1 was not saved with it (a save was cut short)").arg(physicsName);
+    else if (const QString what = leftOut(serializer.lastLoadSkippedJoints() + helper.refusedJoints(),
+                                          serializer.lastLoadSkippedShapes());
+             !what.isEmpty())
+        untitled = Tr::tr("%1 of its physics file %2 could not be read").arg(what, physicsName);
+    if (!untitled.isEmpty())
+        problems.report(ProblemSink::Warning, Tr::tr("Opened %1 untitled: %2").arg(shown, untitled));
+    else if (transformer.levelFileMissing())
+        problems.report(ProblemSink::Note, Tr::tr("%1 does not exist yet; Save creates it").arg(shown));
+    problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
     cpSpaceEachConstraint(view->space(), colorEachConstraint, nullptr);
     cpSpaceReindexStatic(view->space());
-    return true;
+    return untitled.isEmpty() ? LevelRead::Read : LevelRead::Untitled;
 }

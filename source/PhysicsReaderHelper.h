@@ -1,6 +1,7 @@
 #ifndef PHYSICSREADERHELPER_H
 #define PHYSICSREADERHELPER_H
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "cpSpaceSerializer/cpSpaceSerializer.h"
@@ -14,6 +15,8 @@ class EditorView;
 // own to return to. Lives for one open; the canvas is not owned.
 class PhysicsReaderHelper : public cpSpaceSerializerDelegate
 {
+    Q_DECLARE_TR_FUNCTIONS(PhysicsReaderHelper)
+
 public:
     explicit PhysicsReaderHelper(EditorView* view);
 
@@ -33,20 +36,22 @@ private:
     int m_refusedJoints = 0;
 };
 
+enum class LevelRead { Failed, Untitled, Read };
+
 // The open road into a cleared canvas: the physics file beside the level (items
 // built by the callback above), then the level's "view" element; every joint is
-// coloured by its state and the static shapes are reindexed. False, with the
-// reason in error, when the level file cannot be read (a folder, not a
-// regular file, too large), is not well-formed, or is not a level (its root is
-// not "view"; an empty file is a new level): the canvas may then hold part of
-// the level, and the caller clears it. When the level opens but the physics file
-// beside it could not be read or was not saved with it, untitled says so: the
-// level must then stay untitled, so that a Save cannot replace that file; the
-// same when shapes or joints of that file could not be read (untitled then
-// counts them). A level file that does not exist (nor its folder) is read as an
-// empty level with created set, so that Save creates it. notice says which
-// images and sprite sheets the level names could not be shown (empty when all were).
-bool readLevel(EditorView* view, EditorContext* context, const QString& path, QString* error,
-               QString* untitled = nullptr, QString* notice = nullptr, bool* created = nullptr);
+// coloured by its state and the static shapes are reindexed. What it meets goes
+// to the context's problem sink, each in one sentence naming the file.
+// Failed when the level file cannot be read (a folder, not a regular file, too
+// large), is not well-formed, or is not a level (its root is not "view"; an
+// empty file is a new level): the canvas may then hold part of the level, and
+// the caller clears it. Untitled when the level opens but the physics file
+// beside it could not be read or was not saved with it, or shapes or joints of
+// that file could not be read: the level must then stay untitled, so that a
+// Save cannot replace that file. A level file that does not exist (nor its
+// folder) is read as an empty level, with a note that Save creates it. The
+// images and sprite sheets the level names that could not be shown are
+// reported in one sentence.
+LevelRead readLevel(EditorView* view, EditorContext* context, const QString& path);
 
 #endif // PHYSICSREADERHELPER_H

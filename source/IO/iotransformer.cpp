@@ -315,7 +315,6 @@ bool IOTransformer::save(cpSpace* space)
         files.add(m_fileName, text);
     } catch (const std::exception& e) {
         m_errorString = decodeText(e.what());
-        qWarning("%s", qPrintable(m_errorString));
         return false;
     }
     // The level and its physics file are replaced together or not at all: one
@@ -324,15 +323,13 @@ bool IOTransformer::save(cpSpace* space)
     if (m_serializer)
         m_serializer->setSaveMark(std::string());
     if (m_serializer && space && !physicsAdded) {
-        m_errorString = QStringLiteral("its physics file %1 could not be written").arg(decodeText(physicsFileName()));
-        qWarning("%s", qPrintable(m_errorString));
+        m_errorString = tr("its physics file %1 could not be written").arg(decodeText(physicsFileName()));
         return false;
     }
     if (!files.commit()) {
         m_errorString = decodeText(files.errorString());
         if (files.failedPath() == physicsFileName())
-            m_errorString = QStringLiteral("its physics file %1: %2").arg(decodeText(physicsFileName()), m_errorString);
-        qWarning("%s", qPrintable(m_errorString));
+            m_errorString = tr("its physics file %1: %2").arg(decodeText(physicsFileName()), m_errorString);
         return false;
     }
     return true;
@@ -372,16 +369,11 @@ bool IOTransformer::load(cpSpace* space)
             throw rapidxml::parse_error("elements nested too deeply",
                                         const_cast<char*>(tooDeep));
         m_document.parse<0>(&(*m_buffer)[0]);
-    } catch (const rapidxml::parse_error&) {
+    } catch (const rapidxml::parse_error& e) {
         // Leave no half-parsed tree behind for a later read.
         m_document.clear();
         m_cursors.clear();
-        throw;
-    } catch (const std::exception& e) {
-        m_document.clear();
-        m_cursors.clear();
-        qWarning("Could not read level file %s: %s", m_fileName.c_str(), e.what());
-        m_errorString = decodeText(e.what());
+        m_errorString = tr("the file is not a well-formed level (%1)").arg(decodeText(e.what()));
         return false;
     }
     // The marks are the transformer's own: the root's readers never see one,
@@ -398,13 +390,11 @@ bool IOTransformer::load(cpSpace* space)
     }
 
     if (m_serializer && space) {
-        try {
-            m_serializer->load(space, physicsFileName().c_str());
-            m_physicsMark = m_serializer->loadedSaveMark();
-            m_physicsLoaded = true;
-        } catch (const std::exception& e) {
-            qWarning("Could not read physics file %s: %s", physicsFileName().c_str(), e.what());
-        }
+        // A physics file that cannot be read is the serializer's to say
+        // (lastLoadFailed); the open road reads it there.
+        m_serializer->load(space, physicsFileName().c_str());
+        m_physicsMark = m_serializer->loadedSaveMark();
+        m_physicsLoaded = true;
     }
     return read.ok();
 }
@@ -492,21 +482,15 @@ QString IOTransformer::unshownFilesMessage() const
         missing += file.missing ? 1 : 0;
     }
     const int all = int(m_unshown.size());
-    const QString why = missing == all ? QStringLiteral("found")
-        : missing == 0                 ? QStringLiteral("read")
-                                       : QStringLiteral("found or read");
-    auto count = [](int n, const char* one, const char* many) {
-        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-    };
+    const QString why = missing == all ? tr("found") : missing == 0 ? tr("read") : tr("found or read");
     QStringList what;
     if (images > 0)
-        what << count(images, "image", "images");
+        what << (images == 1 ? tr("1 image") : tr("%1 images").arg(images));
     if (sheets > 0)
-        what << count(sheets, "sprite sheet", "sprite sheets");
+        what << (sheets == 1 ? tr("1 sprite sheet") : tr("%1 sprite sheets").arg(sheets));
     const UnshownFile& first = m_unshown.front();
-    QString message = QStringLiteral("%1 could not be %2; the first: %3")
-                          .arg(what.join(QStringLiteral(" and ")), why, first.name);
+    QString message = tr("%1 could not be %2; the first: %3").arg(what.join(tr(" and ")), why, first.name);
     if (!first.missing && !first.reason.isEmpty())
-        message += QStringLiteral(" (%1)").arg(first.reason);
+        message += tr(" (%1)").arg(first.reason);
     return message;
 }

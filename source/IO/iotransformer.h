@@ -3,6 +3,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
 // Names are compared case-sensitively.
 class IOTransformer
 {
+    Q_DECLARE_TR_FUNCTIONS(IOTransformer)
+
 public:
     typedef std::vector<std::pair<std::string, std::string>> Attributes;
 
@@ -102,17 +105,17 @@ public:
     // and errorString() says why. Such a pair carries one save mark on both
     // root elements.
     bool save(cpSpace* space);
-    // Why the last save failed, without the level file's name; empty after a
-    // successful one.
+    // Why the last save or load failed, without the level file's name; empty
+    // after a successful one.
     const QString& errorString() const { return m_errorString; }
     // Parses the level file, then loads the physics file into the space. A
     // raw tab or line end in an attribute value is read as a space, as XML
     // says; a save writes each such character as a reference.
     // False, with an empty document and errorString() saying why, when the
     // level file is missing or cannot be read (not a regular file, too large,
-    // no permission); the physics file is loaded all the same. A NUL byte or
-    // malformed markup throws rapidxml::parse_error, leaving the document
-    // empty and the physics file unread.
+    // no permission); the physics file is loaded all the same. False too for
+    // a NUL byte or malformed markup, the parser's error in errorString(),
+    // leaving the document empty and the physics file unread.
     bool load(cpSpace* space);
     // After a load: the name of the document's first element ("" for none),
     // and whether the level file was empty (0 bytes).

@@ -110,8 +110,6 @@ bool plistReader::readFile(const QString& path)
     const FileRead read = readRegularFile(QFile::encodeName(path).toStdString(), buffer);
     if (!read.ok()) {
         m_error = decodeText(read.error);
-        if (read.status == FileRead::Refused)
-            qWarning("Could not read property list %s: %s", qPrintable(path), read.error.c_str());
         return false;
     }
 
@@ -120,22 +118,20 @@ bool plistReader::readFile(const QString& path)
     QMap<QString, QVariant> entries;
     try {
         if (xmlNestingExceeded(buffer.data())) {
-            m_error = QStringLiteral("its elements are nested too deeply");
-            qWarning("Could not read property list %s: elements nested too deeply", qPrintable(path));
+            m_error = tr("its elements are nested too deeply");
             return false;
         }
         rapidxml::xml_document<char> document;
         document.parse<0>(&buffer[0]);
         rapidxml::xml_node<char>* plist = document.first_node("plist");
         if (!plist) {
-            m_error = QStringLiteral("it is not a property list");
+            m_error = tr("it is not a property list");
             return false;
         }
         if (rapidxml::xml_node<char>* dict = plist->first_node("dict"))
             parseDict(dict, &entries);
-    } catch (const std::exception& e) {
-        m_error = QStringLiteral("it is not a well-formed property list (%1)").arg(decodeText(e.what()));
-        qWarning("Could not read property list %s: %s", qPrintable(path), e.what());
+    } catch (const rapidxml::parse_error& e) {
+        m_error = tr("it is not a well-formed property list (%1)").arg(decodeText(e.what()));
         return false;
     }
 

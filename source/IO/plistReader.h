@@ -1,6 +1,7 @@
 #ifndef PLISTREADER_H
 #define PLISTREADER_H
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QPoint>
 #include <QRect>
@@ -12,6 +13,8 @@
 // ("dict"); any other value element leaves its key with an invalid QVariant.
 class plistReader : public QMap<QString, QVariant>
 {
+    Q_DECLARE_TR_FUNCTIONS(plistReader)
+
 public:
     plistReader();
     ~plistReader();

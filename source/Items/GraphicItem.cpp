@@ -1,6 +1,5 @@
 #include "Items/GraphicItem.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -195,7 +194,6 @@ QString GraphicItem::storedKey() const
 
 void GraphicItem::setPixmapKey(QString key)
 {
-    qDebug("Creating from key: %s", encodeText(key).c_str());
     QPixmap pixmap;
     if (!PixmapCache::get()->find(key, &pixmap)) {
         if (m_spriteSheet) {
@@ -205,7 +203,6 @@ void GraphicItem::setPixmapKey(QString key)
             const QString frame = getSpriteFileNameFromPixmapKey(key, m_spriteSheet->imageFileName());
             const QString path = QFileInfo(m_spriteSheet->plistLocation()).absolutePath()
                 + QLatin1Char('/') + frame;
-            qDebug("Recovering with: %s", encodeText(path).c_str());
             pixmap = readImageFile(path);
         } else {
             pixmap = readImageFile(key);

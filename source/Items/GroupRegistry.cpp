@@ -1,8 +1,5 @@
 #include "Items/GroupRegistry.h"
 
-#include <QDebug>
-
-#include "IO/textcodec.h"
 #include "Items/item.h"
 #include "Scene/EditorScene.h"
 
@@ -26,7 +23,6 @@ void GroupRegistry::update(GroupableItem* item, QString newGroup, QString oldGro
             it->removeAll(item);
     }
 
-    qDebug("Inserting: %s -> %s", encodeText(newGroup).c_str(), encodeText(item->name()).c_str());
 
     // An item without a group is in no list: no list may keep an item that its
     // destructor would not take out again.

@@ -1,6 +1,5 @@
 #include "Items/SpriteSheetItem.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QMetaType>
 #include <QPixmap>
@@ -74,10 +73,8 @@ void SpriteSheetItem::parsePlist()
     m_readError.clear();
     m_texturePath.clear();
     m_textureError.clear();
-    if (!plist.readFile(m_plistLocation)) {
+    if (!plist.readFile(m_plistLocation))
         m_readError = plist.errorString();
-        qDebug("Sprite sheet has no readable property list: %s", encodeText(m_plistPath).c_str());
-    }
 
     const QVariant metadata = plist.value(QStringLiteral("metadata"));
     if (!isDictionary(metadata))
@@ -125,7 +122,6 @@ void SpriteSheetItem::parsePlist()
             else if (withinBounds && !inside.isEmpty())
                 pixmap = texture.copy(inside);
             cache->insert(frameKey, pixmap);
-            qDebug("Inserted pixmap key: %s", encodeText(frameKey).c_str());
         }
         m_model->appendRow(new SpriteListModelItem(pixmap, it.key(), frameKey));
     }

@@ -76,12 +76,19 @@ void EditorScene::updatedObject(QObject* object)
     emit objectUpdated(object);
 }
 
+ProblemSink* EditorScene::problems() const
+{
+    return m_context ? &m_context->problems : nullptr;
+}
+
 void EditorScene::showMessage(const QString& text)
 {
-    emit messageShown(text);
+    if (ProblemSink* sink = problems())
+        sink->report(ProblemSink::Warning, text);
 }
 
 void EditorScene::withdrawMessage(const QString& text)
 {
-    emit messageWithdrawn(text);
+    if (ProblemSink* sink = problems())
+        sink->withdraw(text);
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include "Scene/ProblemSink.h"
+
 class EditorScene;
 class EditorView;
 class GroupRegistry;
@@ -12,8 +14,8 @@ class QGraphicsItem;
 class QUndoStack;
 typedef struct cpSpace cpSpace;
 
-// Ties the canvas to the level's undo stack. Held by the main window; items reach
-// it through EditorScene::context(). Owns the undo stack.
+// Ties the canvas to the level's undo stack and problem sink. Held by the main
+// window; items reach it through EditorScene::context(). Owns both.
 class EditorContext
 {
 public:
@@ -24,6 +26,7 @@ public:
 
     EditorView* view = nullptr;   // the canvas, not owned; set by the main window
     QUndoStack* undoStack = nullptr;
+    ProblemSink problems;
 
     // The canvas's space, or null without a canvas or before its level is set
     // up. Kept here so that readers below the canvas need not include it.
@@ -64,15 +67,15 @@ public:
 
     // Called by items after their properties changed by dragging or by keys.
     void updatedObject(QObject* object);
-    // A message for the user from an item; the canvas shows it.
+    // The context's problem sink, or null without a context.
+    ProblemSink* problems() const;
+    // A message for the user from an item, reported to the context's sink.
     void showMessage(const QString& text);
-    // The message is no longer true: the canvas takes it away if it is still shown.
+    // The message is no longer true: the sink takes it away if it is still shown.
     void withdrawMessage(const QString& text);
 
 signals:
     void objectUpdated(QObject* object);
-    void messageShown(const QString& text);
-    void messageWithdrawn(const QString& text);
 
 private:
     friend class EditorContext;

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
-#include <QtDebug>
 
 #include "Items/AbstractLineItem.h"
 #include "Items/ColorMarkerItem.h"
@@ -218,15 +217,6 @@ bool PathItemTool::mousePressEvent(QMouseEvent* event)
     handle->setStartingNode(addNode(scene, nullptr, segment, p));
     m_node = addNode(scene, segment, nullptr, p);
     return true;
-}
-
-bool PathItemTool::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_line && m_node && !(event->modifiers() & Qt::ShiftModifier)) {
-        const QPointF p = scenePoint(view, event);
-        qDebug("(%.2f, %.2f)", p.x(), p.y());
-    }
-    return AbstractLineDrawTool::mouseMoveEvent(event);
 }
 
 bool PathItemTool::keyPressEvent(QKeyEvent* event)

@@ -65,8 +65,6 @@ public:
     explicit PathItemTool(EditorView* view);
 
     bool mousePressEvent(QMouseEvent* event) override;
-    // Also logs the dragged end's scene point.
-    bool mouseMoveEvent(QMouseEvent* event) override;
     bool keyPressEvent(QKeyEvent* event) override;
 };
 

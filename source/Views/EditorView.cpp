@@ -137,8 +137,6 @@ EditorView::EditorView(QWidget* parent)
 {
     setScene(&m_scene);
     connect(&m_scene, &EditorScene::objectUpdated, this, &EditorView::objectUpdated);
-    connect(&m_scene, &EditorScene::messageShown, this, &EditorView::showMessage);
-    connect(&m_scene, &EditorScene::messageWithdrawn, this, &EditorView::withdrawMessage);
     connect(&m_groups, &GroupRegistry::groupUpdated, this, &EditorView::groupUpdated);
     m_scene.setCanvasGroups(&m_groups);
 
@@ -169,24 +167,11 @@ void EditorView::setLevelEditor(std::nullptr_t)
 void EditorView::setStatusBar(QStatusBar* statusBar)
 {
     delete m_coordinates;
-    m_statusBar = statusBar;
     if (!statusBar)
         return;
     m_coordinates = new QLabel(statusBar);
     m_coordinates->setObjectName(QStringLiteral("coordinates"));
     statusBar->addPermanentWidget(m_coordinates);
-}
-
-void EditorView::showMessage(const QString& text)
-{
-    if (m_statusBar)
-        m_statusBar->showMessage(text);
-}
-
-void EditorView::withdrawMessage(const QString& text)
-{
-    if (m_statusBar && m_statusBar->currentMessage() == text)
-        m_statusBar->clearMessage();
 }
 
 void EditorView::setContext(EditorContext* context)

@@ -78,10 +78,6 @@ public:
     // Shows the pointer's scene coordinates in a permanent label of the status
     // bar (object name "coordinates"), which its messages never cover.
     void setStatusBar(QStatusBar* statusBar);
-    // A message for the user in the window's status bar; none without one.
-    void showMessage(const QString& text);
-    // Clears the status bar if it shows this message; any other stays.
-    void withdrawMessage(const QString& text);
     void setContext(EditorContext* context);
 
     void setCurrentTool(AbstractItemTool* tool);
@@ -203,7 +199,6 @@ private:
     QGraphicsRectItem* m_boundsItem = nullptr;
     TriGradientItem* m_background = nullptr;
     // Owned by the status bar.
-    QPointer<QStatusBar> m_statusBar;
     QPointer<QLabel> m_coordinates;
     KFLevelEditor* m_levelEditor = nullptr;
     std::function<void(SpriteSheetItem*)> m_addSpriteSheet;

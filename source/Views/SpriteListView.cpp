@@ -1,12 +1,11 @@
 #include "Views/SpriteListView.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QtDebug>
 
 #include "IO/imagefile.h"
-#include "IO/textcodec.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Toolkit/SpriteListModel.h"
@@ -89,7 +88,10 @@ void SpriteListView::addFile(QString path)
             QString why;
             image = readImageFile(path, &why);
             if (image.isNull()) {
-                qWarning("Not added: %s: %s", encodeText(path).c_str(), encodeText(why).c_str());
+                // Said as an unreadable sprite sheet is.
+                if (ProblemSink* problems = m_canvas ? m_canvas->editorScene()->problems() : nullptr)
+                    problems->report(ProblemSink::Error,
+                                     tr("Could not read image %1: %2").arg(QDir::toNativeSeparators(path), why));
                 return;
             }
             QPixmapCache::insert(path, image);

@@ -58,11 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_context->undoStack->clear();
     {
         IOTransformer io(g_input, g_context, nullptr);
-        try {
-            io.load(g_view->space());
-        } catch (const rapidxml::parse_error&) {
+        if (!io.load(g_view->space()))
             return 0;
-        }
         io.read(*g_view);
     }
     // The reader pushes no undo command while a file loads.

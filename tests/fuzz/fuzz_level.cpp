@@ -76,11 +76,8 @@ bool walkFile(const std::string& path, std::vector<Tree>* roots)
     cpSpace* space = cpSpaceNew();
     std::unique_ptr<cpSpace, void (*)(cpSpace*)> owner(space, cpSpaceFree);
     IOTransformer io(path, nullptr, nullptr);
-    try {
-        io.load(space);
-    } catch (const rapidxml::parse_error&) {
+    if (!io.load(space))
         return false;
-    }
     // The open command's first read; it also makes the document current.
     Tree view;
     view.name = "view";

@@ -406,9 +406,8 @@ void printFirstDifference(const char* label, const QString& first, const QString
 // joints out says so too, and wrote the level.
 bool save()
 {
-    g_window->statusBar()->clearMessage();
     g_window->form().saveButton->click();
-    const QString message = g_window->statusBar()->currentMessage();
+    const QString message = shownProblem(*g_window);
     return message.isEmpty() || message.endsWith(QLatin1String("was not saved"))
         || message.endsWith(QLatin1String("were not saved"));
 }
@@ -416,7 +415,7 @@ bool save()
 [[noreturn]] void fault(const char* what)
 {
     std::fprintf(stderr, "fuzz_open: %s\n", what);
-    std::fprintf(stderr, "status bar: %s\n", qPrintable(g_window->statusBar()->currentMessage()));
+    std::fprintf(stderr, "status bar: %s\n", qPrintable(shownProblem(*g_window)));
     // The abort skips the clean-up at exit, so the files stay for a look.
     std::fprintf(stderr, "saved files: %s\n", g_level.c_str());
     std::abort();

@@ -7,9 +7,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QtTest>
@@ -129,6 +132,13 @@ inline int fireTimers(QObject* object)
         QCoreApplication::sendEvent(object, &event);
     }
     return int(timers.size());
+}
+
+// The problem the window shows in its status bar, as the user reads it.
+inline QString shownProblem(QMainWindow& window)
+{
+    const auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("problem"));
+    return label ? label->text() : QStringLiteral("<the status bar has no problem label>");
 }
 
 #endif // WINDOWTESTSUPPORT_H

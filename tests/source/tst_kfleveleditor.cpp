@@ -1021,21 +1021,21 @@ void TestKFLevelEditor::missingLevelOpensTitled()
         window.openFile(level);
         QCOMPARE(window.currentFileName(), level);
         QCOMPARE(itemsOf<CircleShapeItem>(window, CircleShapeItemType).size(), physics ? 1 : 0);
-        QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("does not exist yet")),
-                 qPrintable(window.statusBar()->currentMessage()));
+        QVERIFY2(shownProblem(window).contains(QStringLiteral("does not exist yet")),
+                 qPrintable(shownProblem(window)));
         addCircle(window, QPointF(-40, 0));
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         QVERIFY(!noModal.seen());
     }
     QVERIFY(QFileInfo(level).isFile());
     QVERIFY(QFileInfo(physicsFile).isFile());
-    QVERIFY(window.statusBar()->currentMessage().isEmpty());
+    QVERIFY(shownProblem(window).isEmpty());
 
     KFLevelEditor reopened;
     reopened.openFile(level);
     QCOMPARE(reopened.currentFileName(), level);
     QCOMPARE(itemsOf<CircleShapeItem>(reopened, CircleShapeItemType).size(), physics ? 2 : 1);
-    QVERIFY(reopened.statusBar()->currentMessage().isEmpty());
+    QVERIFY(shownProblem(reopened).isEmpty());
 }
 
 // Images and sheets named by a relative path are found beside the level, then
@@ -1085,7 +1085,7 @@ void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
     window.openFile(level);
     alarm(0);
     QCOMPARE(window.currentFileName(), level);
-    QVERIFY2(window.statusBar()->currentMessage().isEmpty(), qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY2(shownProblem(window).isEmpty(), qPrintable(shownProblem(window)));
     const QList<SpriteSheetItem*> sheets = itemsOf<SpriteSheetItem>(window, SpriteSheetItemType);
     QCOMPARE(sheets.size(), 1);
     QCOMPARE(sheets.first()->model()->rowCount(), 3);
@@ -1192,7 +1192,7 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
     chooseFile(saved);
     QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
     QCOMPARE(window.currentFileName(), saved);
-    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(shownProblem(window), message);
     const QByteArray text = readAll(saved);
     for (const QString& name : written)
         QVERIFY2(text.contains(QString(name).replace(QStringLiteral("{dir}"), dir.path()).toUtf8()), text.constData());
@@ -1202,7 +1202,7 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
 
     KFLevelEditor again;
     again.openFile(saved);
-    QCOMPARE(again.statusBar()->currentMessage(), reopened);
+    QCOMPARE(shownProblem(again), reopened);
 }
 
 // Images and sheets that cannot be shown are counted, each file once, in one
@@ -1252,7 +1252,7 @@ void TestKFLevelEditor::unshownImagesAreCounted()
     KFLevelEditor window;
     window.openFile(level);
     QCOMPARE(window.currentFileName(), level);
-    QCOMPARE(window.statusBar()->currentMessage(), QString(message).replace(QStringLiteral("{dir}"), dir.path()));
+    QCOMPARE(shownProblem(window), QString(message).replace(QStringLiteral("{dir}"), dir.path()));
 }
 
 // A message stays, under the status tips that pass over it, until the next one
@@ -1269,30 +1269,30 @@ void TestKFLevelEditor::statusMessageStaysUntilReplaced()
     QToolBar* bar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
 
     window.openFile(broken);
-    const QString failure = window.statusBar()->currentMessage();
+    const QString failure = shownProblem(window);
     QVERIFY2(failure.contains(QStringLiteral("broken.kfml")), qPrintable(failure));
     hoverStatusTip(bar, QStringLiteral("Click to drop a gradient"));
-    QCOMPARE(window.statusBar()->currentMessage(), failure);
+    QCOMPARE(shownProblem(window), failure);
 
     window.openFile(good);
     QCOMPARE(window.currentFileName(), good);
-    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(shownProblem(window), QString());
 
     // A folder in the level's place: the save fails and says so once.
     QVERIFY(QFile::remove(good));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("good.kfml")));
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    const QString saveFailure = window.statusBar()->currentMessage();
+    const QString saveFailure = shownProblem(window);
     QVERIFY2(saveFailure.startsWith(QStringLiteral("Could not save %1: ").arg(good))
                  && saveFailure.count(QStringLiteral("good.kfml")) == 1,
              qPrintable(saveFailure));
     hoverStatusTip(bar, QString());
-    QCOMPARE(window.statusBar()->currentMessage(), saveFailure);
+    QCOMPARE(shownProblem(window), saveFailure);
 
     chooseFile(dir.filePath(QStringLiteral("other.kfml")));
     QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
     QCOMPARE(window.currentFileName(), dir.filePath(QStringLiteral("other.kfml")));
-    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(shownProblem(window), QString());
 }
 
 void TestKFLevelEditor::farOffItemsPaint_data()
@@ -1530,7 +1530,7 @@ void TestKFLevelEditor::nestingRefusalShownOnlyForARefusedDrop()
     EditorScene* scene = canvas->editorScene();
     if (failedOpenFirst)
         window.openFile(broken);
-    const QString earlier = window.statusBar()->currentMessage();
+    const QString earlier = shownProblem(window);
     QCOMPARE(earlier.isEmpty(), !failedOpenFirst);
 
     window.addSpriteSheet(spritePath(QStringLiteral("sheet.plist")));
@@ -1552,11 +1552,11 @@ void TestKFLevelEditor::nestingRefusalShownOnlyForARefusedDrop()
     };
     if (refusedDropFirst) {
         shiftDrag(QStringLiteral("refuser"));
-        QCOMPARE(window.statusBar()->currentMessage(), refusalText);
+        QCOMPARE(shownProblem(window), refusalText);
     }
 
     shiftDrag(end);
-    QCOMPARE(window.statusBar()->currentMessage(), refusal ? refusalText : earlier);
+    QCOMPARE(shownProblem(window), refusal ? refusalText : earlier);
     QCOMPARE(dragged->parentItem(), end == QLatin1String("taker") ? static_cast<QGraphicsItem*>(taker) : nullptr);
     if (refusal)
         QCOMPARE(dragged->scenePos(), QPointF(0, 0));

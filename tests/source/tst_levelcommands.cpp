@@ -208,6 +208,8 @@ private slots:
     void cleanup();
 
     void roundTripThroughTheCommands();
+    void unreadableFilesAddedAreSaid_data();
+    void unreadableFilesAddedAreSaid();
     void saveAsCompletesTheName_data();
     void saveAsCompletesTheName();
     void saveAsAsksBeforeReplacingACompletedName();
@@ -373,6 +375,51 @@ void TestLevelCommands::roundTripThroughTheCommands()
     QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(physicsText));
 }
 
+// An image that cannot be read is said as a sprite sheet that cannot be read
+// is, and one command adding several files says all it could not add, once.
+void TestLevelCommands::unreadableFilesAddedAreSaid_data()
+{
+    QTest::addColumn<bool>("sheets");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image that is none") << false << QStringList{"broken.png"} << 0
+                                        << "Could not read image {dir}/broken.png: it is not an image";
+    QTest::newRow("one image of two") << false << QStringList{"ball.png", "broken.png"} << 1
+                                      << "Could not read image {dir}/broken.png: it is not an image";
+    QTest::newRow("two images") << false << QStringList{"broken.png", "other.png"} << 0
+                                << "Could not read image {dir}/broken.png: it is not an image; "
+                                   "Could not read image {dir}/other.png: it is not an image";
+    QTest::newRow("two sheets") << true << QStringList{"a.plist", "b.plist"} << 2
+                                << "Could not read sprite sheet {dir}/a.plist: it is not a property list; "
+                                   "Could not read sprite sheet {dir}/b.plist: it is not a property list";
+    QTest::newRow("readable image") << false << QStringList{"ball.png"} << 1 << QString();
+}
+
+void TestLevelCommands::unreadableFilesAddedAreSaid()
+{
+    QFETCH(bool, sheets);
+    QFETCH(QStringList, files);
+    QFETCH(int, added);
+    QFETCH(QString, message);
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), m_dir->filePath(QStringLiteral("ball.png"))));
+    for (const char* name : {"broken.png", "other.png"})
+        writeText(m_dir->filePath(QLatin1String(name)), "no image here");
+    for (const char* name : {"a.plist", "b.plist"})
+        writeText(m_dir->filePath(QLatin1String(name)), "<dict/>");
+    QStringList paths;
+    for (const QString& file : files)
+        paths << m_dir->filePath(file);
+
+    KFLevelEditor window;
+    Ui_KFLevelEditor& ui = window.form();
+    chooseFiles(paths);
+    QTest::mouseClick(sheets ? ui.addToLibrary : ui.addToSpriteList, Qt::LeftButton);
+    QCOMPARE(sheets ? ui.spriteSheetTabs->count() : ui.spriteListView->model()->rowCount(), added);
+    QCOMPARE(shownProblem(window),
+             QDir::toNativeSeparators(QString(message).replace(QStringLiteral("{dir}"), m_dir->path())));
+}
+
 void TestLevelCommands::saveAsCompletesTheName_data()
 {
     QTest::addColumn<QString>("typed");
@@ -449,7 +496,7 @@ void TestLevelCommands::failedSaveSaysSoAndKeepsTheFile()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("kept.kfml")));
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QVERIFY(QFileInfo(level).isDir());
-    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("Could not save")));
+    QVERIFY(shownProblem(window).contains(QStringLiteral("Could not save")));
     // The physics file is written only after the level file.
     QVERIFY(!QFileInfo::exists(level + QStringLiteral(".phyxml")));
 }
@@ -557,10 +604,10 @@ void TestLevelCommands::saveAsReplacesOnlyFiles()
     QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
     delete question;
 
-    QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("Could not save")),
-             qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY2(shownProblem(window).contains(QStringLiteral("Could not save")),
+             qPrintable(shownProblem(window)));
     // The file is named once; the refused name is not kept for the next Save.
-    QCOMPARE(window.statusBar()->currentMessage().count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
+    QCOMPARE(shownProblem(window).count(QRegularExpression(QStringLiteral("odd\\.kfml(?!\\.phyxml)"))), 1);
     QVERIFY(window.currentFileName().isEmpty());
     QVERIFY(oddNameKept(m_dir->path(), name, special, linked));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
@@ -894,7 +941,7 @@ void TestLevelCommands::malformedLevelOpensEmptyAndUntitled()
     QVERIFY(window.currentFileName().isEmpty());
     QCOMPARE(countOf(window, CircleShapeItemType), 0);
     QVERIFY(window.form().editorView->space());
-    QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("broken.kfml")));
+    QVERIFY(shownProblem(window).contains(QStringLiteral("broken.kfml")));
     QCOMPARE(Settings().openFilePath(), m_dir->path());
 
     // Save now asks for a name; cancelled, the broken file is left alone.
@@ -976,13 +1023,13 @@ void TestLevelCommands::unreadableLevelOpensEmptyAndUntitled()
     }
     QVERIFY(window.currentFileName().isEmpty());
     QCOMPARE(countOf(window, CircleShapeItemType), 0);
-    const QString message = window.statusBar()->currentMessage();
+    const QString message = shownProblem(window);
     QVERIFY2(message.contains(QStringLiteral("odd.kfml")) && message.contains(reason), qPrintable(message));
 
     EditorView* canvas = window.form().editorView;
     QTest::mouseMove(canvas->viewport(), QPoint(20, 20));
     QTest::mouseMove(canvas->viewport(), QPoint(30, 40));
-    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(shownProblem(window), message);
 
     bool asked = false;
     answerNextDialog<QFileDialog>([](QFileDialog* d) { d->reject(); }, &asked);
@@ -1019,7 +1066,7 @@ void TestLevelCommands::unreadableSheetSaysWhy()
     window.addSpriteSheet(plist);
     alarm(0);
     QCOMPARE(window.form().spriteSheetTabs->count(), 1);
-    const QString message = window.statusBar()->currentMessage();
+    const QString message = shownProblem(window);
     QVERIFY2(message.contains(QStringLiteral("odd.plist")) && message.contains(reason), qPrintable(message));
 }
 
@@ -1051,7 +1098,7 @@ void TestLevelCommands::tornSaveOpensUntitled()
     QVERIFY(window.currentFileName().isEmpty());
     QCOMPARE(countOf(window, CircleShapeItemType), 1);
     QCOMPARE(window.form().editorView->boundsLeft(), -123.0f);
-    const QString message = window.statusBar()->currentMessage();
+    const QString message = shownProblem(window);
     QVERIFY2(message.contains(QStringLiteral("torn.kfml.phyxml")) && message.contains(QStringLiteral("not saved with it")),
              qPrintable(message));
 }
@@ -1089,9 +1136,9 @@ void TestLevelCommands::textsAndNamesReopenAsSaved()
         canvas->editorScene()->addItem(unbroken);
         GraphicItem* sprite = addSprite(window, QPointF(5, 5), ball);
         sprite->setName(withNul);
-        window.statusBar()->clearMessage();
+        window.problems().clear();
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-        QCOMPARE(window.statusBar()->currentMessage(),
+        QCOMPARE(shownProblem(window),
                  QStringLiteral("1 text holds \\n, which the level file stores as a line break"));
     }
     // Backslashes are written as they are, also where one stands before an "n".
@@ -1159,9 +1206,9 @@ void TestLevelCommands::backslashNIsSaidWhenSaving()
             item->setPlainText(text);
             window.form().editorView->editorScene()->addItem(item);
         }
-        window.statusBar()->clearMessage();
+        window.problems().clear();
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-        QCOMPARE(window.statusBar()->currentMessage(), message);
+        QCOMPARE(shownProblem(window), message);
     }
     const QByteArray file = readAll(level);
     QVERIFY2(file.contains(saved), file.constData());
@@ -1330,7 +1377,7 @@ void TestLevelCommands::unreadablePhysicsFileIsNotReplaced()
     QCOMPARE(window.currentFileName(), keepsName ? level : QString());
     if (keepsName)
         return;
-    const QString message = window.statusBar()->currentMessage();
+    const QString message = shownProblem(window);
     QVERIFY2(message.contains(QStringLiteral("shapes.kfml.phyxml")) && message.contains(reason), qPrintable(message));
 
     bool asked = false;
@@ -1450,7 +1497,7 @@ void TestLevelCommands::rescale()
     QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
     // A factor typed but refused is said so.
     const bool refused = accepted && !text.isEmpty() && factor == 1.0;
-    QCOMPARE(window.statusBar()->currentMessage().startsWith(QStringLiteral("Positions were not scaled")), refused);
+    QCOMPARE(shownProblem(window).startsWith(QStringLiteral("Positions were not scaled")), refused);
     QCOMPARE(sprite->pos(), QPointF(10, -5) * factor);
     QCOMPARE(circle->pos(), QPointF(40, 20) * factor);
     const cpVect body = cpBodyGetPosition(cpShapeGetBody(circle->cpshape()));
@@ -1544,7 +1591,7 @@ void TestLevelCommands::colorMappingExportReplacesOnlyFiles()
     KFLevelEditor window;
     auto* marker = new ColorMarkerItem;
     window.form().editorView->editorScene()->addItem(marker);
-    window.statusBar()->clearMessage();
+    window.problems().clear();
     chooseFile(m_dir->filePath(name));
     // The file dialog asks before replacing a name that is taken.
     QPointer<QTimer> question = answerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
@@ -1553,14 +1600,14 @@ void TestLevelCommands::colorMappingExportReplacesOnlyFiles()
 
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
     if (special == QLatin1String("file")) {
-        QCOMPARE(window.statusBar()->currentMessage(), QString());
+        QCOMPARE(shownProblem(window), QString());
         QVERIFY(QFileInfo(m_dir->filePath(name)).isSymLink());
         QCOMPARE(readAll(m_dir->filePath(QStringLiteral("node"))), QByteArray("id\n") + marker->identifier().toUtf8() + '\n');
         return;
     }
-    QVERIFY2(window.statusBar()->currentMessage().startsWith(
+    QVERIFY2(shownProblem(window).startsWith(
                  QStringLiteral("Could not write %1: ").arg(QDir::toNativeSeparators(m_dir->filePath(name)))),
-             qPrintable(window.statusBar()->currentMessage()));
+             qPrintable(shownProblem(window)));
     QVERIFY(oddNameKept(m_dir->path(), name, special, linked));
 }
 
@@ -1760,10 +1807,10 @@ void TestLevelCommands::stretchedPivotIsReadJoined()
     QVERIFY(QLineF(QPointF(movedTo.x, movedTo.y), QPointF(300, 0) + moveB).length() < 2);
 
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(shownProblem(window), message);
 
     window.openFile(level);
-    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(shownProblem(window), QString());
     std::vector<QPointF> reopened;
     for (QGraphicsItem* item : itemsOfType(window, PivotJointItemType)) {
         cpConstraint* pivot = static_cast<PivotJointItem*>(item)->constraint();
@@ -1860,7 +1907,7 @@ void TestLevelCommands::unboundJointsAreNotSaved()
         QVERIFY(window.levelFiles().save());
     else
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(shownProblem(window), message);
     const QByteArray physics = readAll(physicsFile);
     QVERIFY(!physics.isEmpty());
     QCOMPARE(physics.count("<constraint"), 0);
@@ -1929,7 +1976,7 @@ void TestLevelCommands::markedFilesStillOpen()
     }
 
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 unbound joints were not saved"));
+    QCOMPARE(shownProblem(window), QStringLiteral("2 unbound joints were not saved"));
     const QByteArray saved = readAll(physicsFile);
     // The body of infinite mass alone is marked outside the space.
     QCOMPARE(saved.count("rogue"), 1);
@@ -2019,7 +2066,7 @@ void TestLevelCommands::whatCannotBeReadIsCounted()
     window.openFile(level);
     QVERIFY(window.currentFileName().isEmpty());
     QCOMPARE(countOf(window, CircleShapeItemType), 1);
-    const QString shown = window.statusBar()->currentMessage();
+    const QString shown = shownProblem(window);
     QVERIFY2(shown.contains(message + QStringLiteral(" ") + QDir::toNativeSeparators(physicsFile)
                             + QStringLiteral(" could not be read")),
              qPrintable(shown));

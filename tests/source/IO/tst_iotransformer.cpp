@@ -124,8 +124,8 @@ private slots:
     void whatXmlCannotHoldIsLeftOut();
     void namesAreCaseSensitive();
     void declarationsAndCommentsAreSkipped();
-    void parseErrorsPassOutOfLoad_data();
-    void parseErrorsPassOutOfLoad();
+    void parseErrorsFailLoad_data();
+    void parseErrorsFailLoad();
     void missingLevelFileReadsAsEmpty();
     void saveReplacesWholeFile();
     void failedSaveKeepsPreviousFile_data();
@@ -432,7 +432,7 @@ void TestIOTransformer::declarationsAndCommentsAreSkipped()
     QCOMPARE(walk(testDataPath("io/declared.xml")), plain);
 }
 
-void TestIOTransformer::parseErrorsPassOutOfLoad_data()
+void TestIOTransformer::parseErrorsFailLoad_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("truncated") << QByteArray("<view><item id=\"1\"");
@@ -451,14 +451,16 @@ void TestIOTransformer::parseErrorsPassOutOfLoad_data()
     QTest::newRow("NUL after the root") << QByteArray("<view/>\0<item/>", 16);
 }
 
-void TestIOTransformer::parseErrorsPassOutOfLoad()
+void TestIOTransformer::parseErrorsFailLoad()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath("broken.xml");
     QVERIFY(writeBytes(path, bytes));
     IOTransformer io(encodeText(path), nullptr, nullptr);
-    QVERIFY_THROWS_EXCEPTION(rapidxml::parse_error, io.load(nullptr));
+    QVERIFY(!io.load(nullptr));
+    QVERIFY2(io.errorString().startsWith(QStringLiteral("the file is not a well-formed level (")),
+             qPrintable(io.errorString()));
 
     // Nothing half-parsed is left to read.
     Element view("view");
@@ -644,7 +646,7 @@ void TestIOTransformer::physicsFileLoadedOnlyAfterLevelParses()
     cpSpaceSerializer serializer;
     {
         IOTransformer io(encodeText(broken), nullptr, &serializer);
-        QVERIFY_THROWS_EXCEPTION(rapidxml::parse_error, io.load(space));
+        QVERIFY(!io.load(space));
     }
     QCOMPARE(cpSpaceGetGravity(space).y, 0.0);
 

@@ -956,8 +956,7 @@ void TestPhysicsTorture::bodyPastTheBoundStopsAtTheTick()
         }
         EditorView reopened;
         EditorContext context;
-        QString error;
-        QVERIFY2(readLevel(&reopened, &context, path, &error), qPrintable(error));
+        QVERIFY2(readLevel(&reopened, &context, path) == LevelRead::Read, qPrintable(context.problems.latest()));
         bool found = false;
         for (QGraphicsItem* item : reopened.editorScene()->items()) {
             auto* shape = dynamic_cast<CircleShapeItem*>(item);

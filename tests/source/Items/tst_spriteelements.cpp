@@ -13,7 +13,6 @@
 #include "SceneMouse.h"
 #include "TestSupport.h"
 
-#include <QStatusBar>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -262,8 +261,6 @@ void TestSpriteElements::nestingKeepsEveryImage()
     QString written;
     {
         Level level;
-        QStatusBar bar;
-        level.view.setStatusBar(&bar);
         QMap<QString, SpriteSheetItem*> sheets;
         for (const QString& name : {draggedSheet, targetSheet}) {
             if (!name.isEmpty() && !sheets.contains(name)) {
@@ -290,7 +287,7 @@ void TestSpriteElements::nestingKeepsEveryImage()
         sendSceneMouse(level.scene(), QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
 
         QCOMPARE(dragged->parentItem(), nests ? static_cast<QGraphicsItem*>(target) : home);
-        QCOMPARE(bar.currentMessage().isEmpty(), nests);
+        QCOMPARE(level.context.problems.latest().isEmpty(), nests);
         if (!nests) {
             // Everything the drag moved goes back.
             QCOMPARE(dragged->scenePos(), from);
