@@ -189,8 +189,11 @@ bool readLevel(EditorView* view, EditorContext* context, const QString& path, QS
                  !what.isEmpty())
             *untitled = QStringLiteral("%1 of its physics file %2 could not be read").arg(what, physicsName);
     }
-    if (notice)
-        *notice = transformer.unshownFilesMessage();
+    if (notice) {
+        QStringList said{transformer.unshownFilesMessage(), transformer.heldValuesMessage()};
+        said.removeAll(QString());
+        *notice = said.join(QStringLiteral(". "));
+    }
     if (created)
         *created = transformer.levelFileMissing();
     cpSpaceEachConstraint(view->space(), colorEachConstraint, nullptr);
