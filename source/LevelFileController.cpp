@@ -56,14 +56,13 @@ int unboundJoints(EditorView* canvas)
     return count;
 }
 
-// Writes the joints of the level only: a constraint that no item owns (the
-// physics pointer's drag joint, known by its empty user data) is the tool's,
-// and a reader would pin the body to the world with it.
+// Writes the joints of the level only: the physics pointer's drag joint is the
+// tool's, and a reader would pin the body to the world with it.
 class LevelJointsOnly : public cpSpaceSerializerDelegate
 {
 public:
     using cpSpaceSerializerDelegate::writing;
-    bool writing(cpConstraint* constraint, long long) override { return cpConstraintGetUserData(constraint) != nullptr; }
+    bool writing(cpConstraint* constraint, long long) override { return !isPointerJoint(constraint); }
 };
 
 // The bodies on the canvas out of the simulation: the file cannot say so, and

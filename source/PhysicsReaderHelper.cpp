@@ -189,6 +189,7 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     else if (transformer.levelFileMissing())
         problems.report(ProblemSink::Note, Tr::tr("%1 does not exist yet; Save creates it").arg(shown));
     problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
+    problems.report(ProblemSink::Warning, transformer.heldValuesMessage());
     cpSpaceEachConstraint(view->space(), colorEachConstraint, nullptr);
     cpSpaceReindexStatic(view->space());
     return untitled.isEmpty() ? LevelRead::Read : LevelRead::Untitled;

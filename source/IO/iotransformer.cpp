@@ -1,5 +1,7 @@
 #include "IO/iotransformer.h"
 
+#include <QCoreApplication>
+
 #include "IO/textcodec.h"
 #include "fileio/AtomicSave.h"
 #include "fileio/RegularFile.h"
@@ -347,6 +349,7 @@ bool IOTransformer::load(cpSpace* space)
     m_physicsLoaded = false;
     m_unshown.clear();
     m_unshownNames.clear();
+    m_held.clear();
 
     auto buffer = std::make_unique<std::string>();
     const FileRead read = readRegularFile(m_fileName, *buffer);
@@ -493,4 +496,22 @@ QString IOTransformer::unshownFilesMessage() const
     if (!first.missing && !first.reason.isEmpty())
         message += tr(" (%1)").arg(first.reason);
     return message;
+}
+
+void IOTransformer::noteHeldValue(const QString& what)
+{
+    m_held.append(what);
+}
+
+QString IOTransformer::heldValuesMessage() const
+{
+    if (m_held.isEmpty())
+        return QString();
+    if (m_held.size() == 1)
+        return QCoreApplication::translate("IOTransformer", "1 value past the editor's bounds was held at them: %1")
+            .arg(m_held.first());
+    return QCoreApplication::translate("IOTransformer",
+                                       "%1 values past the editor's bounds were held at them; the first: %2")
+        .arg(m_held.size())
+        .arg(m_held.first());
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -96,6 +97,11 @@ public:
     // One sentence on the files noted ("2 images could not be found; the
     // first: images/tree.png"); empty when every file was shown.
     QString unshownFilesMessage() const;
+    // A value the reader held at a bound of the editor's (what names it, for
+    // the user); one sentence on them all ("2 values past the editor's bounds
+    // were held at them; the first: ..."), empty when none was.
+    void noteHeldValue(const QString& what);
+    QString heldValuesMessage() const;
 
     cpSpaceSerializer* physics_io() const { return m_serializer; }
     EditorContext* context() const { return m_context; }
@@ -173,6 +179,7 @@ private:
     };
     // In the order the reader met them, and by kind and name.
     std::vector<UnshownFile> m_unshown;
+    QStringList m_held;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;
     QSet<QString> m_rewrittenNames;

@@ -365,8 +365,6 @@ void AbstractLineJointItem::keyPressEvent(QKeyEvent* event)
 void paintVisiblePart(AbstractLineItem* item, QPainter* painter, const QStyleOptionGraphicsItem* option,
                       QWidget* widget)
 {
-    if (!paintableTransform(painter))
-        return;
     // Bodies flung far away stretch a joint's line to lengths whose stroke takes
     // the painter minutes; a line within a few times the exposed area is drawn
     // whole, so its dashes do not move while the view scrolls.

@@ -141,6 +141,7 @@ void BasicDragDropBehavior::handleMouseMove(QGraphicsItem* item, QGraphicsSceneM
         if (!foundTarget->dragEntering(item)) {
             clearTarget();
             m_refused = true;
+            m_refusal = foundTarget->refusalOf(item);
         }
     }
 }

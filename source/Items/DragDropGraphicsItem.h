@@ -3,6 +3,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 
 #include <chipmunk/chipmunk.h>
 
@@ -21,6 +22,8 @@ public:
     virtual bool dragEntering(QGraphicsItem* item) = 0;
     virtual void dragLeaving(QGraphicsItem* item) = 0;
     virtual void dropped(QGraphicsItem* item) = 0;
+    // Why the target refuses the item, for the user; empty while it takes it.
+    virtual QString refusalOf(QGraphicsItem*) const { return QString(); }
 };
 
 // Shift-drag re-parenting. The dragged item's behaviour finds and remembers the
@@ -48,6 +51,8 @@ public:
     // refused the item: nothing is dropped, and the item goes back to where
     // the drag began. Asked before handleMouseRelease, which forgets it.
     bool dropRefused(QGraphicsSceneMouseEvent* event) const;
+    // Why the target under the item refused it, while dropRefused holds.
+    const QString& refusal() const { return m_refusal; }
 
 protected:
     void setTarget(QGraphicsItem* target);
@@ -61,6 +66,7 @@ protected:
     float m_savedOpacity;
     // The item is over a target that refused it.
     bool m_refused = false;
+    QString m_refusal;
 
 private:
     // Watches a target that is also a QObject, so one destroyed during the drag

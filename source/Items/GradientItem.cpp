@@ -25,8 +25,6 @@ QRectF TriGradientItem::boundingRect() const
 void TriGradientItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                             QWidget* widget)
 {
-    if (!paintableTransform(painter))
-        return;
     const qreal x = m_rect.x();
     const qreal y = m_rect.y();
     const qreal w = m_rect.width();

@@ -22,6 +22,7 @@
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 #include "cpSpaceSerializer/cpSpaceSerializer.h"
 
 namespace {
@@ -51,13 +52,6 @@ bool flagFromText(const QString& text)
 bool finite(QPointF p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-// Qt 6 compares points relative to their size; positions and anchors are
-// compared with a fixed tolerance per coordinate instead.
-bool samePoint(QPointF a, QPointF b)
-{
-    return std::fabs(a.x() - b.x()) <= 1e-12 && std::fabs(a.y() - b.y()) <= 1e-12;
 }
 
 // Rotation in the scene, summed up the parent chain (shapes are never scaled).
@@ -107,6 +101,38 @@ ShapeItem* findShapeItem(cpShape* shape)
         }
     }
     return first;
+}
+
+// The range of sizes of the products of scales from the top of the nest down
+// to item and to each item beneath it, were item scaled by scale under parent.
+struct ScaleRange {
+    double low = 1;
+    double high = 1;
+};
+ScaleRange nestedScales(const QGraphicsItem* parent, const QGraphicsItem* item, double scale)
+{
+    double above = 1;
+    for (const QGraphicsItem* p = parent; p; p = p->parentItem())
+        above *= p->scale();
+    ScaleRange range{std::fabs(above * scale), std::fabs(above * scale)};
+    std::vector<std::pair<const QGraphicsItem*, double>> pending;
+    for (QGraphicsItem* child : item->childItems())
+        pending.emplace_back(child, range.low * child->scale());
+    while (!pending.empty()) {
+        const auto [at, product] = pending.back();
+        pending.pop_back();
+        range.low = std::min(range.low, std::fabs(product));
+        range.high = std::max(range.high, std::fabs(product));
+        for (QGraphicsItem* child : at->childItems())
+            pending.emplace_back(child, product * child->scale());
+    }
+    return range;
+}
+
+bool nestWithinBound(const QGraphicsItem* parent, const QGraphicsItem* item, double scale)
+{
+    const ScaleRange range = nestedScales(parent, item, scale);
+    return isSaneNestedScale(range.low) && isSaneNestedScale(range.high);
 }
 
 } // namespace
@@ -160,8 +186,9 @@ void GraphicItem::init()
     m_actionModel = new ActionModel(m_space, this);
     m_dragDropBehavior = new BasicDragDropBehavior();
     m_color = QColor(Qt::white);
+    // Geometry changes are sent so that every scale set passes itemChange.
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsMovable
-             | QGraphicsItem::ItemIsFocusable);
+             | QGraphicsItem::ItemIsFocusable | QGraphicsItem::ItemSendsGeometryChanges);
     setTransformationMode(Qt::SmoothTransformation);
     setZValue(SpriteZ);
     setProperty("uid", -1);
@@ -338,6 +365,11 @@ void GraphicItem::commitScaleAction(float from, float to)
     if (!std::isfinite(to))
         return;
     to = float(boundedScale(to));
+    if (!nestWithinBound(parentItem(), this, to)) {
+        if (auto* s = qobject_cast<EditorScene*>(scene()))
+            s->showMessage(nestedScaleRule());
+        return;
+    }
     pushCommand(new ScaleCommand(this, from, to),
                 tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
@@ -411,14 +443,6 @@ void GraphicItem::keyPressEvent(QKeyEvent* event)
 void GraphicItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mousePressEvent(event);
-    m_pressPosition = pos();
-    m_movedAlong.clear();
-    if (QGraphicsScene* s = scene()) {
-        for (QGraphicsItem* item : s->selectedItems()) {
-            if (item != this && item->flags().testFlag(QGraphicsItem::ItemIsMovable))
-                m_movedAlong.emplace_back(item, item->pos());
-        }
-    }
     m_dragDropBehavior->handleMouseMove(this, event);
 }
 
@@ -429,61 +453,46 @@ void GraphicItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     notifyUpdated();
 }
 
+bool GraphicItem::dropRefusedBy(QGraphicsSceneMouseEvent* release) const
+{
+    return m_dragDropBehavior->dropRefused(release);
+}
+
 void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mouseReleaseEvent(event);
     const bool refused = m_dragDropBehavior->dropRefused(event);
+    const QString refusal = m_dragDropBehavior->refusal();
     m_dragDropBehavior->handleMouseRelease(this, spriteSheet(), event);
     // Said for the drop that was refused, not for each sprite passed over, and
     // gone with the next drag that ends well.
     if (auto* s = qobject_cast<EditorScene*>(scene())) {
-        if (refused)
-            s->showMessage(nestingRule());
-        else
+        if (refused) {
+            s->showMessage(refusal.isEmpty() ? nestingRule() : refusal);
+        } else {
             s->withdrawMessage(nestingRule());
-    }
-    if (refused) {
-        // The drag moved the sprite and the other selected items along; a
-        // refused drop is no move. An item that left the selection (or the
-        // scene) meanwhile is not touched.
-        setPos(m_pressPosition);
-        if (QGraphicsScene* s = scene()) {
-            const QList<QGraphicsItem*> selected = s->selectedItems();
-            for (const auto& [item, position] : m_movedAlong) {
-                if (selected.contains(item))
-                    item->setPos(position);
-            }
-        }
-        m_movedAlong.clear();
-        return;
-    }
-    // The other selected sprites the drag carried move with this one in one
-    // step of the history, so that one Undo takes them all back.
-    std::vector<std::pair<GraphicItem*, QPointF>> carried;
-    if (QGraphicsScene* s = scene()) {
-        const QList<QGraphicsItem*> selected = s->selectedItems();
-        for (const auto& [item, position] : m_movedAlong) {
-            // Looked at only once found in the selection: one freed meanwhile is not there.
-            if (selected.contains(item) && item->type() == GraphicItemType && !samePoint(item->pos(), position))
-                carried.emplace_back(static_cast<GraphicItem*>(item), position);
+            s->withdrawMessage(nestedScaleRule());
         }
     }
-    m_movedAlong.clear();
     QGraphicsItem* parent = parentItem();
-    if (parent && shapeType(ItemType(parent->type())))
+    if (!refused && parent && shapeType(ItemType(parent->type())))
         setPos(0, 0);
-    const bool moved = !samePoint(pos(), m_pressPosition);
-    const int movedSprites = int(carried.size()) + (moved ? 1 : 0);
-    QUndoStack* stack = undoStack();
-    const bool together = stack && movedSprites > 1;
-    if (together)
-        stack->beginMacro(tr("Move %1 sprites").arg(movedSprites));
-    if (moved)
-        commitMoveAction(m_pressPosition, pos());
-    for (const auto& [sprite, position] : carried)
-        sprite->commitMoveAction(position, sprite->pos());
-    if (together)
-        stack->endMacro();
+}
+
+QVariant GraphicItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change != ItemScaleChange)
+        return QGraphicsPixmapItem::itemChange(change, value);
+    const double scale = value.toDouble();
+    if (nestWithinBound(parentItem(), this, scale))
+        return value;
+    // Held at the nearer end of the sizes the nest leaves it.
+    const ScaleRange at = nestedScales(parentItem(), this, 1);
+    const double smallest = 1 / (spriteMaxNestedScale * at.low);
+    const double largest = spriteMaxNestedScale / at.high;
+    if (!(smallest <= largest))
+        return this->scale();
+    return std::copysign(std::clamp(std::fabs(scale), smallest, largest), scale);
 }
 
 // ---------------------------------------------------------------- drop target
@@ -494,7 +503,7 @@ bool GraphicItem::dragEntering(QGraphicsItem* item)
     // back with its parent's sheet, so it would lose its image under a sprite
     // of another sheet or kind: only sprites of one sheet, or loose images
     // under loose images, nest.
-    if (!acceptsNested(item))
+    if (!refusalOf(item).isEmpty())
         return false;
     return m_dragDropBehavior->handleDragEntering(item, this);
 }
@@ -506,7 +515,7 @@ void GraphicItem::dragLeaving(QGraphicsItem* item)
 
 void GraphicItem::dropped(QGraphicsItem* item)
 {
-    if (acceptsNested(item))
+    if (refusalOf(item).isEmpty())
         m_dragDropBehavior->handleDrop(item, this);
 }
 
@@ -516,10 +525,22 @@ QString GraphicItem::nestingRule()
               "and a loose image only under a loose image");
 }
 
-bool GraphicItem::acceptsNested(QGraphicsItem* item) const
+QString GraphicItem::nestedScaleRule()
 {
-    return !item || item->type() != GraphicItemType
-        || static_cast<GraphicItem*>(item)->spriteSheet() == spriteSheet();
+    return tr("Nested sprites multiply their scales: a nest whose scales multiply past %1, or below %2, is refused")
+        .arg(spriteMaxNestedScale, 0, 'g', 6)
+        .arg(1 / spriteMaxNestedScale, 0, 'g', 6);
+}
+
+QString GraphicItem::refusalOf(QGraphicsItem* item) const
+{
+    if (!item)
+        return QString();
+    if (item->type() == GraphicItemType && static_cast<GraphicItem*>(item)->spriteSheet() != spriteSheet())
+        return nestingRule();
+    if (!nestWithinBound(this, item, item->scale()))
+        return nestedScaleRule();
+    return QString();
 }
 
 void GraphicItem::sync(AbstractSyncItem* other)
@@ -549,11 +570,10 @@ void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal va
 
 void GraphicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    // Nested sprites multiply their scales, past what a double places and then
-    // past any number. Short of that the image costs the painter about the
-    // same at any size: one that crosses the view is painted.
+    // The image costs the painter about the same at any size: one that crosses
+    // the view is painted.
     const QRectF bounds = boundingRect();
-    if (!paintableTransform(painter) || !crossesTheView(painter, bounds) || !placedToThePixel(painter, bounds))
+    if (!crossesTheView(painter, bounds) || !placedToThePixel(painter, bounds))
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -708,7 +728,10 @@ void GraphicItem::read(IOTransformer& io)
         setRotation(numberAttribute(io, "angle"));
     if (io.attributeExists("scale")) {
         const double s = numberAttribute(io, "scale");
-        setScale(s == 0.0 ? 1.0 : boundedScale(s));
+        const double wanted = s == 0.0 ? 1.0 : boundedScale(s);
+        setScale(wanted);
+        if (scale() != wanted)
+            io.noteHeldValue(tr("the scale of the sprite %1").arg(file));
     }
     if (io.attributeExists("uid"))
         setProperty("uid", decodeText(io.readAttribute("uid")));

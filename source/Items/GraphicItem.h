@@ -36,7 +36,9 @@ QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image)
 // Position, rotation, scale and opacity edits and deletion go through the undo
 // stack of its scene's editor context. Stored as "item".
 //
-// Owns its drag behaviour and, as a child object, its action model. A sprite
+// Owns its drag behaviour and, as a child object, its action model. A drag of
+// several selected items is the canvas's (SelectionDrag), which puts them back
+// after a refused drop and records the moved sprites as one step. A sprite
 // made under a sheet is the sheet's graphics child.
 class GraphicItem : public QObject,
                     public QGraphicsPixmapItem,
@@ -132,6 +134,14 @@ public:
     bool dragEntering(QGraphicsItem* item) override;
     void dragLeaving(QGraphicsItem* item) override;
     void dropped(QGraphicsItem* item) override;
+    // A sprite of another sheet or kind, or one whose nest of scales would
+    // multiply past the rule book's bound under this one, is refused.
+    QString refusalOf(QGraphicsItem* item) const override;
+    // Whether the release ends a Shift-drag of this sprite that a target refused;
+    // asked before the release reaches the sprite.
+    bool dropRefusedBy(QGraphicsSceneMouseEvent* release) const;
+    // Why a scale edit or a drop that would take a nest past the bound is refused.
+    static QString nestedScaleRule();
 
     // Takes the other item's position and rotation, as seen from this sprite's parent.
     void sync(AbstractSyncItem* other) override;
@@ -143,6 +153,10 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    // Every road that sets a scale (the reader, undo, a running action) holds
+    // it so that the products of the scales down its nest stay within the
+    // rule book's bound.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     // CCActionTarget: what a running action changes, applied directly (never
@@ -164,8 +178,6 @@ private:
     void restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor) override;
 
     void init();
-    // Whether a dragged item may become this sprite's child.
-    bool acceptsNested(QGraphicsItem* item) const;
     // Why a sprite refused to take a dropped one.
     static QString nestingRule();
     // The name used in undo texts: the key after its last "/".
@@ -191,11 +203,6 @@ private:
     bool m_flippedX = false;
     bool m_flippedY = false;
     cpSpace* m_space;
-    QPointF m_pressPosition;
-    // Where the other selected movable items were at the press: Qt moves them
-    // along with this one, and a refused drop puts them back too. Only
-    // compared with the scene's selection until found there.
-    std::vector<std::pair<QGraphicsItem*, QPointF>> m_movedAlong;
     QColor m_color;
     ExtraAttributes m_extraAttributes;
 };

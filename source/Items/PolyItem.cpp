@@ -107,8 +107,6 @@ QPainterPath AbstractPolyItem::opaqueArea() const
 
 void AbstractPolyItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    if (!paintableTransform(painter))
-        return;
     SelectableQGraphicsItem::paint(painter, option, widget);
     painter->setPen(QPen(QBrush(Qt::yellow), 0));
     painter->setBrush(QBrush(color, Qt::SolidPattern));

@@ -208,8 +208,6 @@ void PolyShapeItem::keyPressEvent(QKeyEvent* event)
 void PolyShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                           QWidget* widget)
 {
-    if (!paintableTransform(painter))
-        return;
     AbstractPolyItem::paint(painter, option, widget);
     // The centre mark is 4 units across: below a pixel it does not show.
     if (4 * QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) < 1.0)

@@ -144,8 +144,6 @@ QRectF SegmentShapeItem::boundingRect() const
 void SegmentShapeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                              QWidget* widget)
 {
-    if (!paintableTransform(painter))
-        return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     if (!paintFarLine(painter, option, *this))
         QGraphicsLineItem::paint(painter, option, widget);

@@ -58,20 +58,8 @@ bool crossesTheView(const QPainter* painter, const QRectF& bounds)
         && mapped.top() <= device->height();
 }
 
-bool paintableTransform(const QPainter* painter)
-{
-    const QTransform& t = painter->worldTransform();
-    for (qreal v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
-        if (!std::isfinite(v))
-            return false;
-    }
-    return true;
-}
-
 bool nearTheView(const QPainter* painter, const QRectF& bounds)
 {
-    if (!paintableTransform(painter))
-        return false;
     const QRectF mapped = painter->worldTransform().mapRect(bounds);
     const QPaintDevice* device = painter->device();
     const QRectF view = device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
@@ -84,8 +72,7 @@ void paintInBands(QPainter* painter, const QRectF& bounds, const QPen& pen, cons
                   const std::function<void()>& draw)
 {
     if (!nearTheView(painter, bounds)) {
-        if (paintableTransform(painter))
-            draw();
+        draw();
         return;
     }
     const QRect device = painter->worldTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -252,7 +239,7 @@ bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option
         // A disc reaching far past the view may still cross it (a planet's
         // rim at a close zoom): Qt fills one of any finite size in about a
         // millisecond. One wholly outside it needs nothing.
-        if (!paintableTransform(painter) || !crossesTheView(painter, item.boundingRect()))
+        if (!crossesTheView(painter, item.boundingRect()))
             return false;
         item.QGraphicsEllipseItem::paint(painter, option, widget);
         return true;
@@ -303,7 +290,7 @@ bool clipWindow(QPainter* painter, const QRectF& bounds, const QBrush& brush, QP
     const QPaintDevice* device = painter->device();
     const QTransform& world = painter->worldTransform();
     pen = painter->pen();
-    if (!device || !paintableTransform(painter) || nearTheView(painter, bounds) || world.type() > QTransform::TxShear
+    if (!device || nearTheView(painter, bounds) || world.type() > QTransform::TxShear
         || !(pen.style() == Qt::NoPen || pen.style() == Qt::SolidLine) || !solid(pen) || !solid(brush))
         return false;
     qreal width = 0;

@@ -16,14 +16,8 @@ class QPen;
 class QStyleOptionGraphicsItem;
 class QWidget;
 
-// Whether every entry of the painter's world transform is a finite number.
-// Through one that is not (sprites nested deep enough to multiply their scales
-// past any number) Qt's painter reads outside its own paths; every item's
-// paint asks this first and paints nothing when it does not hold.
-bool paintableTransform(const QPainter* painter);
 // Whether bounds drawn through the painter's transform land near its device:
-// the transform is paintable and the bounds reach at most 2^16 pixels past the
-// device's edges. Qt's raster engine takes time by a shape's size on the
+// they reach at most 2^16 pixels past the device's edges. Qt's raster engine takes time by a shape's size on the
 // device, not by what shows: a sprite's anchor dot a million pixels across
 // takes half a second, while all it can show is one flat colour over the view.
 // Anchor dots and rings paint nothing beyond that (a ring that size would also
@@ -31,9 +25,7 @@ bool paintableTransform(const QPainter* painter);
 // of its radius); discs and sprite images only where they cross the view;
 // lines and polygons are drawn cut to the view (drawFarPolygon, paintFarLine).
 bool nearTheView(const QPainter* painter, const QRectF& bounds);
-// Whether bounds drawn through the painter's transform, which the caller has
-// found paintable, overlap its device; a side that is no number overlaps
-// nothing.
+// Whether bounds drawn through the painter's transform overlap its device.
 bool crossesTheView(const QPainter* painter, const QRectF& bounds);
 // Whether bounds drawn through the painter's transform span at most 2^53
 // device pixels each way. Beyond that a double no longer places their edges
@@ -67,8 +59,7 @@ bool paintFarLine(QPainter* painter, const QStyleOptionGraphicsItem* option, con
 // A shape taller than a few bands is drawn whole: there the pool pays off;
 // so is one whose pen and brush are opaque (at full painter opacity), which
 // Qt blends inline anyway; so is one not near the view (its device rows are
-// not counted in whole pixels), and nothing is drawn through a transform that
-// is not paintable.
+// not counted in whole pixels).
 void paintInBands(QPainter* painter, const QRectF& bounds, const QPen& pen, const QBrush& brush,
                   const std::function<void()>& draw);
 
@@ -86,8 +77,7 @@ bool drawDiscStamp(QPainter* painter, const QRectF& disc, const QPen& pen, const
 bool drawDiscStamp(QPainter* painter, const QStyleOptionGraphicsItem* option, const QGraphicsEllipseItem& item);
 // Paints a small ellipse item the cheapest way that gives its look: as a stamp,
 // else in bands, else as Qt paints it; false, with nothing painted, where the
-// transform is not paintable, or the item is not near the view and does not
-// cross it.
+// item is not near the view and does not cross it.
 bool paintSmallEllipse(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget,
                        QGraphicsEllipseItem& item);
 

@@ -76,8 +76,6 @@ TextItem::TextItem(QGraphicsItem* parent)
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    if (!paintableTransform(painter))
-        return;
     QGraphicsTextItem::paint(painter, option, widget);
 }
 

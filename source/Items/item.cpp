@@ -136,7 +136,7 @@ SelectableQGraphicsItem::SelectableQGraphicsItem(QGraphicsItem* parent)
 void SelectableQGraphicsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                                     QWidget*)
 {
-    if (!(option->state & QStyle::State_Selected) || !paintableTransform(painter))
+    if (!(option->state & QStyle::State_Selected))
         return;
     paintSelection(painter, option, boundingRect());
 }

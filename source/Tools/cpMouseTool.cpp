@@ -58,8 +58,7 @@ bool cpMouseTool::mousePressEvent(QMouseEvent* event)
 
     mouseJoint = cpPivotJointNew(cpSpaceGetStaticBody(space), cpShapeGetBody(shape), p);
     cpConstraintSetMaxForce(mouseJoint, maxForce);
-    // No item: the canvas recognises the pointer's joint by its empty user data.
-    cpConstraintSetUserData(mouseJoint, nullptr);
+    markPointerJoint(mouseJoint);
     cpSpaceAddConstraint(space, mouseJoint);
     return true;
 }

@@ -59,9 +59,9 @@ void eachConstraint(cpConstraint* constraint, void* data)
         static_cast<std::vector<QObject*>*>(data)->push_back(object);
 }
 
-void collectUnownedConstraint(cpConstraint* constraint, void* data)
+void collectPointerJoint(cpConstraint* constraint, void* data)
 {
-    if (!cpConstraintGetUserData(constraint))
+    if (isPointerJoint(constraint))
         static_cast<QList<cpConstraint*>*>(data)->append(constraint);
 }
 
@@ -233,12 +233,11 @@ void EditorView::releaseSpace()
     stopPhysics();
 
     if (m_space) {
-        // Constraints that no item owns (the physics pointer's drag joint) would
-        // still point at the bodies that the shape items free below; they leave
-        // the space first. Their owner frees them.
-        QList<cpConstraint*> unowned;
-        cpSpaceEachConstraint(m_space, collectUnownedConstraint, &unowned);
-        for (cpConstraint* constraint : unowned)
+        // The physics pointer's drag joint would still point at the bodies that
+        // the shape items free below; it leaves the space first. Its tool frees it.
+        QList<cpConstraint*> pointerJoints;
+        cpSpaceEachConstraint(m_space, collectPointerJoint, &pointerJoints);
+        for (cpConstraint* constraint : pointerJoints)
             takeOutConstraint(m_space, constraint);
     }
 

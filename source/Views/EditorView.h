@@ -20,6 +20,7 @@
 #include "Items/GroupRegistry.h"
 #include "Items/ItemRegistry.h"
 #include "Scene/EditorScene.h"
+#include "Views/SelectionDrag.h"
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -196,6 +197,7 @@ private:
     std::vector<QObject*> m_tickConstraints;
     bool m_checkBeforeStep = true;
     EditorScene m_scene;
+    SelectionDrag m_selectionDrag{&m_scene};
     QGraphicsRectItem* m_boundsItem = nullptr;
     TriGradientItem* m_background = nullptr;
     // Owned by the status bar.

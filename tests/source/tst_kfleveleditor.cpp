@@ -57,6 +57,7 @@
 #include "TestSupport.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -333,6 +334,8 @@ private slots:
     void levelFileDroppedOnTheCanvasOpens();
     void farOffItemsPaint_data();
     void farOffItemsPaint();
+    void nestOfScalesStaysWithinItsBound_data();
+    void nestOfScalesStaysWithinItsBound();
     void panelFollowsEveryChangeOfItsItem_data();
     void panelFollowsEveryChangeOfItsItem();
     void physicsButtonFollowsTheSimulation_data();
@@ -1368,6 +1371,89 @@ void TestKFLevelEditor::farOffItemsPaint()
         canvas->centerOn(at);
         canvas->viewport()->render(&image);
     }
+}
+
+void TestKFLevelEditor::nestOfScalesStaysWithinItsBound_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Shift-drop under a large sprite") << "drop";
+    QTest::newRow("Shift-drop under a small sprite") << "drop small";
+    QTest::newRow("scale edit of the parent") << "edit parent";
+    QTest::newRow("scale edit of the child") << "edit child";
+    QTest::newRow("arrow key on the child") << "key";
+    QTest::newRow("a file holding such a nest") << "open";
+}
+
+// Nested sprites multiply their scales: a drop or a scale edit that would take
+// the product past the rule book's bound is refused with a message, and a file
+// holding such a nest opens with the scale held at it, says so, and paints.
+void TestKFLevelEditor::nestOfScalesStaysWithinItsBound()
+{
+    QFETCH(QString, road);
+    const QString rule = GraphicItem::nestedScaleRule();
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    QUndoStack* stack = window.undoStack();
+    if (road == QLatin1String("open")) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nest.kfml"));
+        QVERIFY(writeTextFile(path, QStringLiteral("<view>%1</view>")
+                                        .arg(nestedSprites(3, QStringLiteral("scale=\"1e6\" angle=\"7\"")))));
+        chooseFile(path);
+        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+        QCOMPARE(window.currentFileName(), path);
+        const QString said = window.statusBar()->currentMessage();
+        // The second sprite is held at 1e3, the third at 1.
+        QVERIFY2(said.startsWith(QStringLiteral("2 values past the editor's bounds were held at them; the first: "
+                                                "the scale of the sprite ")),
+                 qPrintable(said));
+        double product = 1;
+        for (QGraphicsItem* item : scene->items()) {
+            if (item->type() == GraphicItemType && item->childItems().isEmpty()) {
+                for (QGraphicsItem* at = item; at; at = at->parentItem())
+                    product *= at->scale();
+            }
+        }
+        QVERIFY2(isSaneNestedScale(product) && product > 1e8, qPrintable(QString::number(product)));
+        QImage image(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        canvas->viewport()->render(&image);
+        return;
+    }
+    GraphicItem* parent = addSprite(window, QPointF(-300, 0));
+    GraphicItem* child = addSprite(window, QPointF(0, 0));
+    const bool small = road == QLatin1String("drop small");
+    parent->setScale(small ? 1e-5 : 1e5);
+    child->setScale(small ? 1e-5 : 1e5);
+    if (road.startsWith(QLatin1String("drop"))) {
+        const QPointF from = child->scenePos();
+        const QPointF to = parent->scenePos();
+        sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, Qt::ShiftModifier);
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
+        QCOMPARE(child->parentItem(), nullptr);
+        QCOMPARE(child->scenePos(), from);
+    } else {
+        child->setScale(1e4);
+        child->setParentItem(parent);
+        QGraphicsItem* edited = road == QLatin1String("edit parent") ? parent : child;
+        const qreal before = edited->scale();
+        if (road == QLatin1String("key")) {
+            window.activateWindow();
+            canvas->setFocus();
+            scene->setFocusItem(child);
+            QCOMPARE(scene->focusItem(), child);
+            QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene, &up);
+        } else {
+            static_cast<GraphicItem*>(edited)->commandSetScale(1e6);
+        }
+        QCOMPARE(edited->scale(), before);
+    }
+    QCOMPARE(stack->count(), 0);
+    QCOMPARE(window.statusBar()->currentMessage(), rule);
 }
 
 void TestKFLevelEditor::panelFollowsEveryChangeOfItsItem_data()

@@ -75,6 +75,15 @@ cpFloat gearJointJAcc(const cpConstraint* c) { return reinterpret_cast<const cpG
 cpFloat rotaryLimitJointJAcc(const cpConstraint* c) { return reinterpret_cast<const cpRotaryLimitJoint*>(c)->jAcc; }
 cpFloat ratchetJointJAcc(const cpConstraint* c) { return reinterpret_cast<const cpRatchetJoint*>(c)->jAcc; }
 
+namespace {
+// The mark: a pre-solve function of its own, which the solver calls and which
+// does nothing. No reader or tool sets a pre-solve function on a joint.
+void pointerJointPreSolve(cpConstraint*, cpSpace*) {}
+} // namespace
+
+void markPointerJoint(cpConstraint* c) { cpConstraintSetPreSolveFunc(c, pointerJointPreSolve); }
+bool isPointerJoint(const cpConstraint* c) { return cpConstraintGetPreSolveFunc(c) == pointerJointPreSolve; }
+
 void constraintForgetBody(cpConstraint* c, const cpBody* body)
 {
     if (c->a == body)

@@ -21,6 +21,7 @@
 #include "Tools/AbstractItemTool.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
+#include "cpSpaceSerializer/cpCompat.h"
 
 #include "SpaceTestSupport.h"
 #include "LevelFixture.h"
@@ -783,13 +784,14 @@ void TestEditorView::clearAllWhileRunning()
 void TestEditorView::unownedConstraintLeavesSpaceBeforeTeardown()
 {
     // A drag joint to the static body, owned by whoever made it (the physics
-    // pointer), has null user data. Teardown takes it out of the space, so its
-    // owner can tell afterwards that it no longer belongs to any space.
+    // pointer), is marked as the pointer's. Teardown takes it out of the space,
+    // so its owner can tell afterwards that it no longer belongs to any space.
     EditorView view;
     cpSpace* space = view.space();
     cpBody* body = addMovingBody(space, cpv(0, 0));
     cpShape* shape = cpSpaceAddShape(space, cpCircleShapeNew(body, 2, cpvzero));
     cpConstraint* drag = cpSpaceAddConstraint(space, cpPivotJointNew(cpSpaceGetStaticBody(space), body, cpvzero));
+    markPointerJoint(drag);
 
     view.startPhysics();
     stepTimes(view, 3);

@@ -40,6 +40,11 @@ const double physicsMaxFriction = 1e4;
 // Gravity per axis: a million times the usual pull still takes a body a thousand
 // seconds of falling to reach saneMaxMagnitude.
 const double physicsMaxGravity = 1e6;
+// Largest size of the product of the scales down a nest of sprites, and its
+// inverse the smallest: nested, the scales multiply, and past this the painter's
+// transform no longer places an image to the pixel, and further down the nest
+// no longer holds a number.
+const double spriteMaxNestedScale = 1e9;
 // Upper bound of the solver iterations: more only makes a step take seconds.
 const int physicsMaxIterations = 1000;
 
@@ -62,6 +67,14 @@ inline bool isSaneLength(double v) { return isSaneMagnitude(v) && v >= 0; }
 inline bool isSaneRatio(double r)
 {
     return std::isfinite(r) && std::fabs(r) >= physicsMinRatio && std::fabs(r) <= physicsMaxRatio;
+}
+// The product of the scales from the top of a nest down to one sprite. Scales
+// pass through single precision, which may leave one a hair past the bound.
+inline bool isSaneNestedScale(double product)
+{
+    const double slack = 1 + 1e-6;
+    return std::isfinite(product) && std::fabs(product) * slack >= 1 / spriteMaxNestedScale
+        && std::fabs(product) <= spriteMaxNestedScale * slack;
 }
 inline bool isSaneElasticity(double e) { return e >= 0 && e <= physicsMaxElasticity; }
 inline bool isSaneFriction(double u) { return u >= 0 && u <= physicsMaxFriction; }

@@ -242,6 +242,11 @@ inline void takeOutConstraint(cpSpace* space, cpConstraint* c)
     cpSpaceRemoveConstraint(space, c);
     cpConstraintSetUserData(c, nullptr);
 }
+// The physics pointer's drag joint is owned by its tool, not by an item: it is
+// marked as such when made, and told apart by the mark alone (its user data
+// names no item, as that of a joint taken out of the space does not either).
+void markPointerJoint(cpConstraint* c);
+bool isPointerJoint(const cpConstraint* c);
 // Drops the body from the constraint's ends (to null), for a body about to be
 // freed. Only for a constraint outside the space: there it is on no body's
 // list and its body pointers are plain fields.

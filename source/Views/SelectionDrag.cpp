@@ -1,0 +1,101 @@
+#include "Views/SelectionDrag.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QUndoStack>
+
+#include <cmath>
+#include <vector>
+
+#include "Items/GraphicItem.h"
+#include "Items/item.h"
+#include "Scene/EditorScene.h"
+
+namespace {
+
+// Keys of the item data that hold the press.
+const int kPressKey = 0x5e1ec7;
+const int kPressPositionKey = kPressKey + 1;
+
+// Qt 6 compares points relative to their size; positions are compared with a
+// fixed tolerance per coordinate instead.
+bool samePoint(QPointF a, QPointF b)
+{
+    return std::fabs(a.x() - b.x()) <= 1e-12 && std::fabs(a.y() - b.y()) <= 1e-12;
+}
+
+} // namespace
+
+SelectionDrag::SelectionDrag(EditorScene* scene)
+    : m_scene(scene)
+{
+    scene->installEventFilter(this);
+}
+
+bool SelectionDrag::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != m_scene || (type != QEvent::GraphicsSceneMousePress && type != QEvent::GraphicsSceneMouseRelease))
+        return false;
+    // What the selection and the drop are is known once the scene has handled
+    // the event: it is handed on here, and looked at after.
+    const bool refused = type == QEvent::GraphicsSceneMouseRelease && m_sprite
+        && m_sprite->dropRefusedBy(static_cast<QGraphicsSceneMouseEvent*>(event));
+    static_cast<QObject*>(m_scene)->event(event);
+    if (type == QEvent::GraphicsSceneMousePress)
+        pressed();
+    else
+        released(refused);
+    return true;
+}
+
+void SelectionDrag::pressed()
+{
+    m_sprite = nullptr;
+    QGraphicsItem* grabber = m_scene->mouseGrabberItem();
+    if (!grabber || grabber->type() != GraphicItemType)
+        return;
+    auto* sprite = static_cast<GraphicItem*>(grabber);
+    m_sprite = sprite;
+    ++m_press;
+    const QList<QGraphicsItem*> selected = m_scene->selectedItems();
+    for (QGraphicsItem* item : selected + QList<QGraphicsItem*>{sprite}) {
+        if (item->flags().testFlag(QGraphicsItem::ItemIsMovable)) {
+            item->setData(kPressKey, m_press);
+            item->setData(kPressPositionKey, item->pos());
+        }
+    }
+}
+
+void SelectionDrag::released(bool refused)
+{
+    GraphicItem* sprite = m_sprite;
+    m_sprite = nullptr;
+    if (!sprite)
+        return;
+    // The pressed sprite first, then the others the drag carried that are
+    // still selected.
+    QList<QGraphicsItem*> items{sprite};
+    for (QGraphicsItem* item : m_scene->selectedItems()) {
+        if (item != sprite && item->data(kPressKey).toULongLong() == m_press)
+            items.append(item);
+    }
+    std::vector<std::pair<GraphicItem*, QPointF>> moved;
+    for (QGraphicsItem* item : items) {
+        const QPointF from = item->data(kPressPositionKey).toPointF();
+        item->setData(kPressKey, QVariant());
+        item->setData(kPressPositionKey, QVariant());
+        // A refused drop is no move.
+        if (refused)
+            item->setPos(from);
+        else if (item->type() == GraphicItemType && !samePoint(item->pos(), from))
+            moved.emplace_back(static_cast<GraphicItem*>(item), from);
+    }
+    QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
+    const bool together = stack && moved.size() > 1;
+    if (together)
+        stack->beginMacro(tr("Move %1 sprites").arg(moved.size()));
+    for (const auto& [item, from] : moved)
+        item->commitMoveAction(from, item->pos());
+    if (together)
+        stack->endMacro();
+}

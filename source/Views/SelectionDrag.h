@@ -1,0 +1,37 @@
+#ifndef SELECTIONDRAG_H
+#define SELECTIONDRAG_H
+
+#include <QObject>
+#include <QPointer>
+
+class EditorScene;
+class GraphicItem;
+
+// The mouse drag of a selection that began on a sprite. Qt moves every selected
+// movable item along with the pressed one; a drop the target refuses puts them
+// all back, and the sprites a drop moved are one step of the history, so that
+// one Undo takes them all back.
+//
+// Watches its scene's mouse events (owned by the canvas, beside its scene).
+// Between press and release it keeps the pressed sprite through a QPointer and
+// each item's press position on the item itself, so an item freed meanwhile is
+// never touched.
+class SelectionDrag : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SelectionDrag(EditorScene* scene);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pressed();
+    void released(bool refused);
+
+    EditorScene* m_scene;
+    QPointer<GraphicItem> m_sprite;
+    // Tells this press's positions from those an earlier one left on items.
+    qulonglong m_press = 0;
+};
+
+#endif // SELECTIONDRAG_H
