@@ -1405,7 +1405,7 @@ void TestKFLevelEditor::nestOfScalesStaysWithinItsBound()
         chooseFile(path);
         QTest::mouseClick(window.form().openButton, Qt::LeftButton);
         QCOMPARE(window.currentFileName(), path);
-        const QString said = window.statusBar()->currentMessage();
+        const QString said = shownProblem(window);
         // The second sprite is held at 1e3, the third at 1.
         QVERIFY2(said.startsWith(QStringLiteral("2 values past the editor's bounds were held at them; the first: "
                                                 "the scale of the sprite ")),
@@ -1453,7 +1453,7 @@ void TestKFLevelEditor::nestOfScalesStaysWithinItsBound()
         QCOMPARE(edited->scale(), before);
     }
     QCOMPARE(stack->count(), 0);
-    QCOMPARE(window.statusBar()->currentMessage(), rule);
+    QCOMPARE(shownProblem(window), rule);
 }
 
 void TestKFLevelEditor::panelFollowsEveryChangeOfItsItem_data()
