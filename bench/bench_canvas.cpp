@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/JointItems.h"
 #include "Items/PolyShapeItem.h"

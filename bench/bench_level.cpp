@@ -2,7 +2,7 @@
 // IOTransformer, saved, loaded and walked the way the level readers walk it.
 // Prints the median of several rounds for each phase.
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // read into a fresh canvas; saving is the "view" write plus both files.
 // Prints the median of several rounds for each phase.
 
-#include "IO/iotransformer.h"
-#include "IO/textcodec.h"
+#include "IO/IOTransformer.h"
+#include "IO/TextCodec.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"

@@ -23,7 +23,7 @@
 #include "BenchTiming.h"
 #include "Items/CircleShapeItem.h"
 #include "Items/PolyItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "ui_KFLevelEditor.h"
 #include "Views/EditorView.h"

@@ -52,7 +52,7 @@
 #include "Items/JointItems.h"
 #include "Items/PolyShapeItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "ui_KFLevelEditor.h"
 #include "Tools/ShapeTools.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "BenchTiming.h"
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "KFLevelEditor.h"
 #include "LevelFileController.h"
 #include "ui_KFLevelEditor.h"

@@ -23,7 +23,7 @@
 #include "WindowBench.h"
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "ui_KFLevelEditor.h"
 #include "Scene/EditorScene.h"

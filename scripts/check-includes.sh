@@ -11,10 +11,10 @@ set -uo pipefail
 self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 
 if [ "${1:-}" = --self-test ]; then
-  for probe in 'echo "#include \"../Views/EditorView.h\"" >>source/Items/item.cpp' \
+  for probe in 'echo "#include \"../Views/EditorView.h\"" >>source/Items/Item.cpp' \
                'echo "  %: include </usr/include/stdio.h>" >>libs/fileio/src/RegularFile.cpp' \
                'touch source/Items/Unlisted.cpp' \
-               'sed -i "/^    Items\/item.h$/d; s/^    Views\/EditorView.h$/&\n    Items\/item.h/" source/CMakeLists.txt'; do
+               'sed -i "/^    Items\/Item.h$/d; s/^    Views\/EditorView.h$/&\n    Items\/Item.h/" source/CMakeLists.txt'; do
     copy=$(mktemp -d)
     cp -r "$(dirname "$self")/../source" "$(dirname "$self")/../libs" "$copy"
     (cd "$copy" && eval "$probe")

@@ -27,7 +27,7 @@
 #include "Items/PathItem.h"
 #include "Items/PolyItem.h"
 #include "Items/TextItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "LevelFileController.h"
 #include "Models/GroupModel.h"
 #include "Toolkit/SpriteListModel.h"

@@ -14,12 +14,12 @@
 
 #include <cmath>
 
-#include "IO/droppedlevel.h"
+#include "IO/DroppedLevel.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/ShapeItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "LevelFileController.h"
 #include "Toolkit/SpriteListModel.h"
 #include "cpSpaceSerializer/PhysicsRules.h"

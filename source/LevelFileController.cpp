@@ -11,8 +11,8 @@
 #include <set>
 
 #include "actions/CCActionManager.h"
-#include "IO/iotransformer.h"
-#include "IO/textcodec.h"
+#include "IO/IOTransformer.h"
+#include "IO/TextCodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ShapeItem.h"

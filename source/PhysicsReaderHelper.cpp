@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
-#include "IO/iotransformer.h"
-#include "IO/textcodec.h"
+#include "IO/IOTransformer.h"
+#include "IO/TextCodec.h"
 #include "Scene/EditorScene.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/CircleShapeItem.h"

@@ -1,7 +1,7 @@
 #include "Actions/ActionItem.h"
 
 #include "Actions/CollisionAction.h"
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "Scene/EditorScene.h"
 
 #include "actions/CCActionEase.h"

@@ -5,7 +5,7 @@
 
 #include "Actions/ActionModel.h"
 #include "Actions/Factory.h"
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 class CCAction;
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 class CCAction;
 

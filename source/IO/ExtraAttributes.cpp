@@ -1,6 +1,6 @@
 #include "IO/ExtraAttributes.h"
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 
 void ExtraAttributes::clear()
 {

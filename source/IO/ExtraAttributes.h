@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "IO/iotransformer.h"
-#include "IO/textcodec.h"
+#include "IO/IOTransformer.h"
+#include "IO/TextCodec.h"
 
 // The attributes of an element that its reader does not know, in file order,
 // so that a save writes them back as they came, whatever their names. Kept

@@ -1,5 +1,5 @@
 #include "Items/AbstractLineItem.h"
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 
 #include <QBrush>
 #include <QGraphicsScene>
@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "Items/LineNodeIndex.h"
 
 // ---------------------------------------------------------------------------

@@ -9,8 +9,8 @@
 #include <QPointF>
 #include <QPointer>
 
-#include "IO/iotransformer.h"
-#include "Items/item.h"
+#include "IO/IOTransformer.h"
+#include "Items/Item.h"
 
 class LineItemNode;
 class LineNodeIndex;

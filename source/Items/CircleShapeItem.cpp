@@ -1,5 +1,5 @@
 #include "Items/CircleShapeItem.h"
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 
 #include <QBrush>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "Items/PolyItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 

@@ -8,7 +8,7 @@
 #include <QPen>
 #include <QTransform>
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "Items/GraphicItem.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QString>
 
-#include "IO/iotransformer.h"
-#include "Items/item.h"
+#include "IO/IOTransformer.h"
+#include "Items/Item.h"
 
 class QGraphicsTextItem;
 

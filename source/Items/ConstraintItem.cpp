@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "Items/ItemRegistry.h"
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/JointKinds.h"

@@ -1,6 +1,6 @@
 #include "Items/GradientItem.h"
 
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 
 #include <QLinearGradient>
 #include <QPainter>

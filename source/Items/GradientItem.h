@@ -1,7 +1,7 @@
 #ifndef GRADIENTITEM_H
 #define GRADIENTITEM_H
 
-#include "Items/item.h"
+#include "Items/Item.h"
 
 #include <QColor>
 #include <QObject>

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "Actions/ActionModel.h"
-#include "IO/imagefile.h"
-#include "IO/textcodec.h"
+#include "IO/ImageFile.h"
+#include "IO/TextCodec.h"
 #include "Commands/UndoCommands.h"
 #include "Items/ShapeItem.h"
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"

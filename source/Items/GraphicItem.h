@@ -15,9 +15,9 @@
 
 #include "actions/CCActionTarget.h"
 #include "IO/ExtraAttributes.h"
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "Items/DragDropGraphicsItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 
 class ActionModel;
 class QUndoCommand;

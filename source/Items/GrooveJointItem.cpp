@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Items/JointItems.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 

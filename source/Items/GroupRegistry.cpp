@@ -1,6 +1,6 @@
 #include "Items/GroupRegistry.h"
 
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Scene/EditorScene.h"
 
 GroupRegistry::GroupRegistry(QObject* parent)

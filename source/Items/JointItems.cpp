@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Items/GrooveJointItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "cpSpaceSerializer/JointKinds.h"
 #include "cpSpaceSerializer/cpCompat.h"
 

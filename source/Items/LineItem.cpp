@@ -3,7 +3,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 
 LineItem::LineItem()
     : QObject(nullptr)

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "Items/AbstractLineItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 
 class QGraphicsScene;
 

@@ -1,6 +1,6 @@
 #include "Items/PathItem.h"
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/LineItem.h"
 

@@ -1,8 +1,8 @@
 #ifndef PATHITEM_H
 #define PATHITEM_H
 
-#include "IO/iotransformer.h"
-#include "Items/item.h"
+#include "IO/IOTransformer.h"
+#include "Items/Item.h"
 
 #include <QGraphicsEllipseItem>
 #include <QObject>

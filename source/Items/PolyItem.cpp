@@ -1,7 +1,7 @@
 #include "Items/PolyItem.h"
 
-#include "IO/textcodec.h"
-#include "Items/SmallShapePaint.h"
+#include "IO/TextCodec.h"
+#include "Items/ShapePaint.h"
 
 #include <QBrush>
 #include <QGraphicsScene>

@@ -1,8 +1,8 @@
 #ifndef POLYITEM_H
 #define POLYITEM_H
 
-#include "IO/iotransformer.h"
-#include "Items/item.h"
+#include "IO/IOTransformer.h"
+#include "Items/Item.h"
 
 #include <QColor>
 #include <QList>

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 

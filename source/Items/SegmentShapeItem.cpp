@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ItemRegistry.h"
 #include "Toolkit/cpSupport.h"

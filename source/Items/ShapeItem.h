@@ -7,7 +7,7 @@
 
 #include <chipmunk/chipmunk.h>
 
-#include "Items/item.h"
+#include "Items/Item.h"
 
 class ItemRegistry;
 

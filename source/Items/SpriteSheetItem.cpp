@@ -5,11 +5,11 @@
 #include <QPixmap>
 #include <QRect>
 
-#include "IO/imagefile.h"
-#include "IO/plistReader.h"
-#include "IO/textcodec.h"
+#include "IO/ImageFile.h"
+#include "IO/PlistReader.h"
+#include "IO/TextCodec.h"
 #include "Items/GraphicItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Toolkit/SpriteListModel.h"
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 class SpriteListModel;
 

@@ -1,8 +1,8 @@
 #include "Items/TextItem.h"
 
-#include "IO/textcodec.h"
-#include "Items/SmallShapePaint.h"
-#include "Items/item.h"
+#include "IO/TextCodec.h"
+#include "Items/ShapePaint.h"
+#include "Items/Item.h"
 
 #include <QKeyEvent>
 #include <QTextDocument>

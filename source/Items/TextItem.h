@@ -1,7 +1,7 @@
 #ifndef TEXTITEM_H
 #define TEXTITEM_H
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 #include <QGraphicsTextItem>
 

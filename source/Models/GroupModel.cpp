@@ -1,6 +1,6 @@
 #include "Models/GroupModel.h"
 
-#include "Items/item.h"
+#include "Items/Item.h"
 
 GroupModel::GroupModel(GroupMap* groups, QObject* parent)
     : QAbstractItemModel(parent)

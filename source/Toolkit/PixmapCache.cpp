@@ -1,6 +1,6 @@
 #include "Toolkit/PixmapCache.h"
 
-#include "IO/imagefile.h"
+#include "IO/ImageFile.h"
 
 namespace {
 PixmapCache* instance = nullptr;

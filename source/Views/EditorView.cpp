@@ -22,8 +22,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "IO/droppedlevel.h"
-#include "IO/textcodec.h"
+#include "IO/DroppedLevel.h"
+#include "IO/TextCodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/GradientItem.h"
@@ -34,7 +34,7 @@
 #include "Items/ShapeItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Toolkit/cpSupport.h"
 #include "Tools/AbstractItemTool.h"
 #include "cpSpaceSerializer/cpCompat.h"

@@ -16,7 +16,7 @@
 #include <chipmunk/chipmunk.h>
 
 #include "IO/ExtraAttributes.h"
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "Items/GroupRegistry.h"
 #include "Items/ItemRegistry.h"
 #include "Scene/EditorScene.h"

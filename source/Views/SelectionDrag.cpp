@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Items/GraphicItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Scene/EditorScene.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 
-#include "IO/imagefile.h"
+#include "IO/ImageFile.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Toolkit/SpriteListModel.h"

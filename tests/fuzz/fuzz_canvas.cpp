@@ -2,7 +2,7 @@
 // read as the "view" element, so every item reader meets hostile input; what
 // was read is then written and saved again. Nothing may crash or abort.
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 

@@ -3,7 +3,7 @@
 // must give back the same tree (names and values survive printing and parsing;
 // a value holding what XML cannot must at least reopen, and then keep).
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 #include <chipmunk/chipmunk.h>
 

@@ -11,7 +11,7 @@
 #include "ui_KFLevelEditor.h"
 #include "Items/ConstraintItem.h"
 #include "Items/GradientItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Views/EditorView.h"
 
 #include <QApplication>

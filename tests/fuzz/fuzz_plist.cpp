@@ -2,7 +2,7 @@
 // string value parsed as a rectangle and a point, the way sprite sheets do.
 // A refused file must leave the map as it was.
 
-#include "IO/plistReader.h"
+#include "IO/PlistReader.h"
 
 #include <QtGlobal>
 

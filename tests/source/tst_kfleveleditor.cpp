@@ -43,7 +43,7 @@
 #include "Items/GraphicItem.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "LevelFileText.h"
 #include "PhysicsFileText.h"

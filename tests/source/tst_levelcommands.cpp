@@ -30,7 +30,7 @@
 #include "Items/SegmentShapeItem.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "LevelFileController.h"
 #include "Toolkit/SpriteListModel.h"

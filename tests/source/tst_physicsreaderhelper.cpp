@@ -10,7 +10,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Toolkit/cpSupport.h"
 #include "PhysicsReaderHelper.h"
 #include "Views/EditorView.h"

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "IO/iotransformer.h"
-#include "IO/textcodec.h"
+#include "IO/IOTransformer.h"
+#include "IO/TextCodec.h"
 
 // A node's element as the level file prints it, read back from a file.
 inline QString printedElement(IONode& node, EditorContext* context = nullptr)

@@ -4,7 +4,7 @@
 #include "Actions/ActionItem.h"
 #include "Actions/ActionModel.h"
 #include "Views/ActionView.h"
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 #include <QFile>
 #include <QMimeData>

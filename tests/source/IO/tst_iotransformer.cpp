@@ -1,5 +1,5 @@
-#include "IO/iotransformer.h"
-#include "IO/textcodec.h"
+#include "IO/IOTransformer.h"
+#include "IO/TextCodec.h"
 
 #include "cpSpaceSerializer/cpSpaceSerializer.h"
 

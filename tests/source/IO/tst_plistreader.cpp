@@ -1,4 +1,4 @@
-#include "IO/plistReader.h"
+#include "IO/PlistReader.h"
 
 #include "TestSupport.h"
 

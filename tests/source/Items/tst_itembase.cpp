@@ -1,9 +1,9 @@
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 #include "Items/GradientItem.h"
 #include "Items/LineItem.h"
 #include "Items/PolyItem.h"
 #include "Items/SegmentShapeItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Items/AbstractLineItem.h"
 #include "Items/LineItem.h"
 
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"
 

@@ -21,7 +21,7 @@
 #include "Items/GrooveJointItem.h"
 #include "Items/JointItems.h"
 #include "Items/ShapeItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "PhysicsReaderHelper.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"

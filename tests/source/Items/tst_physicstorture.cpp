@@ -23,7 +23,7 @@
 #include "Items/JointItems.h"
 #include "Items/PolyShapeItem.h"
 #include "Commands/UndoCommands.h"
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 #include "PhysicsReaderHelper.h"
 #include "Items/SegmentShapeItem.h"
 #include "Toolkit/cpSupport.h"

@@ -1,6 +1,6 @@
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Toolkit/SpriteListModel.h"
 #include "Toolkit/PixmapCache.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Items/LineItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Models/GroupModel.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"

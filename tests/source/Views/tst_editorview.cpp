@@ -17,7 +17,7 @@
 #include "Items/ConstraintItem.h"
 #include "Items/GradientItem.h"
 #include "Items/ShapeItem.h"
-#include "Items/item.h"
+#include "Items/Item.h"
 #include "Tools/AbstractItemTool.h"
 #include "Scene/EditorScene.h"
 #include "Views/EditorView.h"

@@ -1,4 +1,4 @@
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 
 #include <QStringDecoder>
 #include <cmath>

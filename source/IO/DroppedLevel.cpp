@@ -1,4 +1,4 @@
-#include "IO/droppedlevel.h"
+#include "IO/DroppedLevel.h"
 
 #include <QDropEvent>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "IO/iotransformer.h"
+#include "IO/IOTransformer.h"
 
 #include <QCoreApplication>
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "fileio/AtomicSave.h"
 #include "fileio/RegularFile.h"
 #include "fileio/XmlNesting.h"

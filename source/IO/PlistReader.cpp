@@ -1,6 +1,6 @@
-#include "IO/plistReader.h"
+#include "IO/PlistReader.h"
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "fileio/RegularFile.h"
 #include "fileio/XmlNesting.h"
 

@@ -1,7 +1,7 @@
-#include "Items/item.h"
+#include "Items/Item.h"
 
-#include "IO/textcodec.h"
-#include "Items/SmallShapePaint.h"
+#include "IO/TextCodec.h"
+#include "Items/ShapePaint.h"
 
 #include <QBrush>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "IO/imagefile.h"
+#include "IO/ImageFile.h"
 
-#include "IO/textcodec.h"
+#include "IO/TextCodec.h"
 #include "fileio/RegularFile.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
-#include "Items/SmallShapePaint.h"
+#include "Items/ShapePaint.h"
 
-#include "Items/item.h"
+#include "Items/Item.h"
 
 #include <QBrush>
 #include <QGraphicsEllipseItem>
