@@ -184,6 +184,7 @@ public:
         m_second->show();
         m_second->centerOn(setup.centre);
     }
+    QGraphicsView* secondView() const { return m_second.get(); }
     ~PlainLiveView() override
     {
         m_scene.clear();
@@ -262,9 +263,18 @@ double ticksPerSecond(QObject* target, int timerId)
     return counter.count * 1000.0 / double(clock.elapsed());
 }
 
+// One whole repaint of a view, as its viewport's paint event costs.
+double repaintCost(QGraphicsView* view, int rounds)
+{
+    std::vector<double> painted;
+    for (int i = 0; i < rounds; ++i)
+        painted.push_back(milliseconds([&] { view->viewport()->repaint(); }));
+    return median(painted);
+}
+
 // The plain Qt program's ticks a second and frame, as the window's are measured.
 void plainLive(int bodies, int frames, const QTransform& shown, const QSize& viewportSize,
-               const ViewSetup* second, double* perSecond, double* frame)
+               const ViewSetup* second, double* perSecond, double* frame, double* secondPaint = nullptr)
 {
     PlainLiveView plain(bodies, shown, viewportSize);
     plain.show();
@@ -283,6 +293,8 @@ void plainLive(int bodies, int frames, const QTransform& shown, const QSize& vie
             framed.push_back(ms);
     }
     *frame = median(framed);
+    if (secondPaint)
+        *secondPaint = repaintCost(plain.secondView(), frames);
     *perSecond = ticksPerSecond(&plain, timerId);
 }
 
@@ -309,6 +321,7 @@ void benchLive(int bodies, int frames)
     QGraphicsView* magnifier = window->form().magnifierView;
     const bool magnifierShown = magnifier->isVisible();
     const ViewSetup magnified = ViewSetup::of(magnifier);
+    const double magnifierPaint = repaintCost(magnifier, frames);
     window->form().physicsButton->click();
     window.reset();
     settleFrame();
@@ -336,18 +349,19 @@ void benchLive(int bodies, int frames)
     double plainPerSecond = 0, plainFrame = 0;
     plainLive(bodies, frames, shown, viewportSize, nullptr, &plainPerSecond, &plainFrame);
     settleFrame();
-    double twoPerSecond = 0, twoFrame = 0;
-    plainLive(bodies, frames, shown, viewportSize, &magnified, &twoPerSecond, &twoFrame);
+    double twoPerSecond = 0, twoFrame = 0, plainMagnifierPaint = 0;
+    plainLive(bodies, frames, shown, viewportSize, &magnified, &twoPerSecond, &twoFrame, &plainMagnifierPaint);
     settleFrame();
 
     std::printf("live %5d bodies %4d joints: %6.1f ticks/s (timer asks for %.0f)  frame %7.2f ms"
                 "  canvas alone %7.2f ms  bare tick %6.2f ms  window/alone %5.2f\n"
                 "      plain Qt, same run: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n"
-                "      plain Qt with the magnifier's view too%s: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n",
+                "      plain Qt with the magnifier's view too%s: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n"
+                "      magnifier repaint: window %6.2f ms  plain Qt %6.2f ms\n",
                 bodies, bodies / 10, perSecond, 1000.0 / EditorView::physicsInterval, frame, aloneFrame, bare,
                 frame / aloneFrame, plainPerSecond, plainFrame, frame / plainFrame,
                 magnifierShown ? "" : " (the window's magnifier was hidden)", twoPerSecond, twoFrame,
-                frame / twoFrame);
+                frame / twoFrame, magnifierPaint, plainMagnifierPaint);
     std::fflush(stdout);
 }
 
