@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Actions/ActionModel.h"
-#include "IO/ImageFile.h"
 #include "IO/TextCodec.h"
 #include "Commands/UndoCommands.h"
 #include "Items/ShapeItem.h"
@@ -137,18 +136,6 @@ bool nestWithinBound(const QGraphicsItem* parent, const QGraphicsItem* item, dou
 
 } // namespace
 
-QString makeSpriteSheetPixmapKey(const QString& image, const QString& frame)
-{
-    return QLatin1Char('[') + image + QStringLiteral("] - ") + frame;
-}
-
-QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image)
-{
-    QString name = key;
-    name.remove(QLatin1Char('[') + image + QStringLiteral("] - "), Qt::CaseSensitive);
-    return name;
-}
-
 GraphicItem::GraphicItem(SpriteSheetItem* sheet, cpSpace* space)
     : QObject(nullptr)
     , QGraphicsPixmapItem(sheet)
@@ -221,20 +208,10 @@ QString GraphicItem::storedKey() const
 
 void GraphicItem::setPixmapKey(QString key)
 {
-    QPixmap pixmap;
-    if (!PixmapCache::get()->find(key, &pixmap)) {
-        if (m_spriteSheet) {
-            // The frame's own file beside the plist stands in for a sheet whose
-            // texture is missing. absolutePath: canonicalPath is "." for a
-            // plist that is gone.
-            const QString frame = getSpriteFileNameFromPixmapKey(key, m_spriteSheet->imageFileName());
-            const QString path = QFileInfo(m_spriteSheet->plistLocation()).absolutePath()
-                + QLatin1Char('/') + frame;
-            pixmap = readImageFile(path);
-        } else {
-            pixmap = readImageFile(key);
-        }
-    }
+    const PixmapCache* cache = PixmapCache::get();
+    const QPixmap pixmap = m_spriteSheet
+        ? cache->resolveFrame(key, m_spriteSheet->imageFileName(), m_spriteSheet->plistLocation())
+        : cache->resolve(key);
     if (pixmap.isNull()) {
         if (m_pixmapKey.isEmpty())
             m_unresolvedKey = key;
@@ -711,10 +688,9 @@ void GraphicItem::read(IOTransformer& io)
             && m_spriteSheet->texturePath().isEmpty() && QFileInfo::exists(m_spriteSheet->plistLocation()))
             io.noteUnshownFile(Kind::Image, file, true, QString());
     } else {
-        // Kept under its name as stored, found where the level is.
-        const QString path = io.findFile(file);
+        QString path;
         QString why;
-        PixmapCache::get()->loadFile(file, path, &why);
+        PixmapCache::get()->loadLevelImage(file, io, &path, &why);
         setPixmapKey(file);
         if (m_pixmapKey.isEmpty() && !file.isEmpty())
             io.noteUnshownFile(Kind::Image, file, !QFileInfo::exists(path), why);
