@@ -48,11 +48,6 @@ bool flagFromText(const QString& text)
     return true;
 }
 
-bool finite(QPointF p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
 // Rotation in the scene, summed up the parent chain (shapes are never scaled).
 qreal sceneRotation(const QGraphicsItem* item)
 {
@@ -238,7 +233,7 @@ QPointF GraphicItem::anchor() const
 
 void GraphicItem::setAnchor(QPointF anchor)
 {
-    if (!finite(anchor))
+    if (!isHeldPoint(cpv(anchor.x(), anchor.y())))
         return;
     anchor = QPointF(boundedCoordinate(anchor.x()), boundedCoordinate(anchor.y()));
     m_anchor = anchor;
@@ -252,7 +247,7 @@ void GraphicItem::setAnchor(QPointF anchor)
 
 void GraphicItem::setLevelZ(qreal z)
 {
-    if (std::isfinite(z))
+    if (isHeldValue(z))
         setZValue(boundedCoordinate(z));
 }
 
@@ -323,7 +318,7 @@ void GraphicItem::commandSetOpacity(float opacity)
 // Values that are no number are refused: the scene cannot index an item there.
 void GraphicItem::commitMoveAction(QPointF from, QPointF to)
 {
-    if (!finite(to))
+    if (!isHeldPoint(cpv(to.x(), to.y())))
         return;
     to = boundedCoordinates(to);
     pushCommand(new MoveCommand(this, from, to),
@@ -332,14 +327,14 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
 
 void GraphicItem::commitRotateAction(float from, float to)
 {
-    if (std::isfinite(to))
+    if (isHeldValue(to))
         pushCommand(new RotateCommand(this, from, to),
                     tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitScaleAction(float from, float to)
 {
-    if (!std::isfinite(to))
+    if (!isHeldValue(to))
         return;
     to = float(boundedScale(to));
     if (!nestWithinBound(parentItem(), this, to)) {
@@ -353,7 +348,7 @@ void GraphicItem::commitScaleAction(float from, float to)
 
 void GraphicItem::commitOpacityAction(float from, float to)
 {
-    if (std::isfinite(to))
+    if (isHeldValue(to))
         pushCommand(new OpacityCommand(this, from, to),
                     tr("Opacity of \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }

@@ -37,11 +37,6 @@ void collectPointerJoint(cpConstraint* constraint, void* data)
         static_cast<QList<cpConstraint*>*>(data)->append(constraint);
 }
 
-bool isFinite(float value)
-{
-    return std::isfinite(value);
-}
-
 } // namespace
 
 EditorView::EditorView(QWidget* parent)
@@ -264,7 +259,7 @@ float EditorView::boundsTop() const
 
 void EditorView::setBoundsLeft(float value)
 {
-    if (!m_boundsItem || !isFinite(value))
+    if (!m_boundsItem || !isHeldValue(value))
         return;
     QRectF rect = m_boundsItem->rect();
     rect.setTopLeft(QPointF(value, boundsBottom()));
@@ -273,7 +268,7 @@ void EditorView::setBoundsLeft(float value)
 
 void EditorView::setBoundsBottom(float value)
 {
-    if (!m_boundsItem || !isFinite(value))
+    if (!m_boundsItem || !isHeldValue(value))
         return;
     QRectF rect = m_boundsItem->rect();
     rect.setTopLeft(QPointF(boundsLeft(), value));
@@ -282,7 +277,7 @@ void EditorView::setBoundsBottom(float value)
 
 void EditorView::setBoundsRight(float value)
 {
-    if (!m_boundsItem || !isFinite(value))
+    if (!m_boundsItem || !isHeldValue(value))
         return;
     QRectF rect = m_boundsItem->rect();
     rect.setBottomRight(QPointF(value, boundsTop()));
@@ -291,7 +286,7 @@ void EditorView::setBoundsRight(float value)
 
 void EditorView::setBoundsTop(float value)
 {
-    if (!m_boundsItem || !isFinite(value))
+    if (!m_boundsItem || !isHeldValue(value))
         return;
     QRectF rect = m_boundsItem->rect();
     rect.setBottomRight(QPointF(boundsRight(), value));
@@ -338,7 +333,7 @@ void EditorView::setGravity(QPointF value)
 
 void EditorView::setEditScale(float value)
 {
-    if (!isFinite(value))
+    if (!isHeldValue(value))
         return;
     m_editScale = value;
 }
