@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
 #include <chipmunk/chipmunk.h>
 
@@ -43,8 +42,9 @@ class TriGradientItem;
 
 // The y-up level canvas. It shows the level's scene, owns the physics space and
 // its fixed-step simulation (a PhysicsStepper), keeps the group registry and is
-// the root node ("view") of the level file, which its LevelRoot reads and writes. While a tool is current, mouse and key input go to
-// the tool instead of the graphics view.
+// the root node ("view") of the level file, which its LevelRoot reads and
+// writes. While a tool is current, mouse and key input go to the tool instead
+// of the graphics view.
 class EditorView : public QGraphicsView, public IONode
 {
     Q_OBJECT
