@@ -18,6 +18,7 @@
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/JointKinds.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 // ---------------------------------------------------------------------------
 // ConstraintItem
@@ -94,9 +95,9 @@ float ConstraintItem::maxForce() const
 
 void ConstraintItem::setMaxForce(float value)
 {
-    if (!m_constraint || std::isnan(value))
+    if (!m_constraint || !isLimitSetting(value))
         return;
-    storeConstraintLimits(m_constraint, value < 0 ? INFINITY : cpFloat(value), cpConstraintGetMaxBias(m_constraint),
+    storeConstraintLimits(m_constraint, limitFromSetting(value), cpConstraintGetMaxBias(m_constraint),
                             cpConstraintGetErrorBias(m_constraint));
 }
 
@@ -109,7 +110,7 @@ void ConstraintItem::setErrorBias(float value)
 {
     // The fraction of the error left after a second: above 1 the solver would
     // push the bodies apart ever faster until their velocities overflow.
-    if (!m_constraint || !(value >= 0 && value <= 1))
+    if (!m_constraint || !isSaneErrorBias(value))
         return;
     storeConstraintLimits(m_constraint, cpConstraintGetMaxForce(m_constraint), cpConstraintGetMaxBias(m_constraint),
                             value);
@@ -122,9 +123,9 @@ float ConstraintItem::maxBias() const
 
 void ConstraintItem::setMaxBias(float value)
 {
-    if (!m_constraint || std::isnan(value))
+    if (!m_constraint || !isLimitSetting(value))
         return;
-    storeConstraintLimits(m_constraint, cpConstraintGetMaxForce(m_constraint), value < 0 ? INFINITY : cpFloat(value),
+    storeConstraintLimits(m_constraint, cpConstraintGetMaxForce(m_constraint), limitFromSetting(value),
                             cpConstraintGetErrorBias(m_constraint));
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Actions/ActionModel.h"
-#include "IO/ImageFile.h"
 #include "IO/TextCodec.h"
 #include "Commands/UndoCommands.h"
 #include "Items/ShapeItem.h"
@@ -47,11 +46,6 @@ bool flagFromText(const QString& text)
     if (isNumber)
         return number != 0;
     return true;
-}
-
-bool finite(QPointF p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
 // Rotation in the scene, summed up the parent chain (shapes are never scaled).
@@ -137,18 +131,6 @@ bool nestWithinBound(const QGraphicsItem* parent, const QGraphicsItem* item, dou
 
 } // namespace
 
-QString makeSpriteSheetPixmapKey(const QString& image, const QString& frame)
-{
-    return QLatin1Char('[') + image + QStringLiteral("] - ") + frame;
-}
-
-QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image)
-{
-    QString name = key;
-    name.remove(QLatin1Char('[') + image + QStringLiteral("] - "), Qt::CaseSensitive);
-    return name;
-}
-
 GraphicItem::GraphicItem(SpriteSheetItem* sheet, cpSpace* space)
     : QObject(nullptr)
     , QGraphicsPixmapItem(sheet)
@@ -221,20 +203,10 @@ QString GraphicItem::storedKey() const
 
 void GraphicItem::setPixmapKey(QString key)
 {
-    QPixmap pixmap;
-    if (!PixmapCache::get()->find(key, &pixmap)) {
-        if (m_spriteSheet) {
-            // The frame's own file beside the plist stands in for a sheet whose
-            // texture is missing. absolutePath: canonicalPath is "." for a
-            // plist that is gone.
-            const QString frame = getSpriteFileNameFromPixmapKey(key, m_spriteSheet->imageFileName());
-            const QString path = QFileInfo(m_spriteSheet->plistLocation()).absolutePath()
-                + QLatin1Char('/') + frame;
-            pixmap = readImageFile(path);
-        } else {
-            pixmap = readImageFile(key);
-        }
-    }
+    const PixmapCache* cache = PixmapCache::get();
+    const QPixmap pixmap = m_spriteSheet
+        ? cache->resolveFrame(key, m_spriteSheet->imageFileName(), m_spriteSheet->plistLocation())
+        : cache->resolve(key);
     if (pixmap.isNull()) {
         if (m_pixmapKey.isEmpty())
             m_unresolvedKey = key;
@@ -261,7 +233,7 @@ QPointF GraphicItem::anchor() const
 
 void GraphicItem::setAnchor(QPointF anchor)
 {
-    if (!finite(anchor))
+    if (!isHeldPoint(cpv(anchor.x(), anchor.y())))
         return;
     anchor = QPointF(boundedCoordinate(anchor.x()), boundedCoordinate(anchor.y()));
     m_anchor = anchor;
@@ -275,7 +247,7 @@ void GraphicItem::setAnchor(QPointF anchor)
 
 void GraphicItem::setLevelZ(qreal z)
 {
-    if (std::isfinite(z))
+    if (isHeldValue(z))
         setZValue(boundedCoordinate(z));
 }
 
@@ -346,7 +318,7 @@ void GraphicItem::commandSetOpacity(float opacity)
 // Values that are no number are refused: the scene cannot index an item there.
 void GraphicItem::commitMoveAction(QPointF from, QPointF to)
 {
-    if (!finite(to))
+    if (!isHeldPoint(cpv(to.x(), to.y())))
         return;
     to = boundedCoordinates(to);
     pushCommand(new MoveCommand(this, from, to),
@@ -355,14 +327,14 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
 
 void GraphicItem::commitRotateAction(float from, float to)
 {
-    if (std::isfinite(to))
+    if (isHeldValue(to))
         pushCommand(new RotateCommand(this, from, to),
                     tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
 
 void GraphicItem::commitScaleAction(float from, float to)
 {
-    if (!std::isfinite(to))
+    if (!isHeldValue(to))
         return;
     to = float(boundedScale(to));
     if (!nestWithinBound(parentItem(), this, to)) {
@@ -376,7 +348,7 @@ void GraphicItem::commitScaleAction(float from, float to)
 
 void GraphicItem::commitOpacityAction(float from, float to)
 {
-    if (std::isfinite(to))
+    if (isHeldValue(to))
         pushCommand(new OpacityCommand(this, from, to),
                     tr("Opacity of \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
 }
@@ -711,10 +683,9 @@ void GraphicItem::read(IOTransformer& io)
             && m_spriteSheet->texturePath().isEmpty() && QFileInfo::exists(m_spriteSheet->plistLocation()))
             io.noteUnshownFile(Kind::Image, file, true, QString());
     } else {
-        // Kept under its name as stored, found where the level is.
-        const QString path = io.findFile(file);
+        QString path;
         QString why;
-        PixmapCache::get()->loadFile(file, path, &why);
+        PixmapCache::get()->loadLevelImage(file, io, &path, &why);
         setPixmapKey(file);
         if (m_pixmapKey.isEmpty() && !file.isEmpty())
             io.noteUnshownFile(Kind::Image, file, !QFileInfo::exists(path), why);

@@ -18,17 +18,12 @@
 #include "IO/IOTransformer.h"
 #include "Items/DragDropGraphicsItem.h"
 #include "Items/Item.h"
+#include "Toolkit/PixmapCache.h"
 
 class ActionModel;
 class QUndoCommand;
 class QUndoStack;
 class SpriteSheetItem;
-
-// The key of frame `frame` of the sheet texture `image`: "[image] - frame".
-QString makeSpriteSheetPixmapKey(const QString& image, const QString& frame);
-// The key with every "[image] - " prefix removed (case-sensitive); a key
-// without it comes back unchanged.
-QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image);
 
 // A sprite: one pixmap named by its key (a loose image's path or a sheet frame's
 // key), drawn about its anchor, mirrored vertically for the y-up canvas. It may

@@ -3,6 +3,7 @@
 #include "IO/TextCodec.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/LineItem.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <QSet>
 #include <QVariant>
 
-#include <cmath>
 
 namespace {
 
@@ -95,7 +95,7 @@ int PathItem::type() const
 
 void PathItem::setPosition(QPointF position)
 {
-    if (std::isfinite(position.x()) && std::isfinite(position.y()))
+    if (isHeldPoint(cpv(position.x(), position.y())))
         setPos(boundedCoordinates(position));
 }
 

@@ -252,8 +252,8 @@ float ShapeItem::mass() const
 void ShapeItem::setMass(float mass)
 {
     cpBody* b = body();
-    if (b && m_space && !isStaticBody(m_space, b) && !std::isnan(mass) && mass != 0) {
-        if (mass < 0 || std::isinf(mass)) {
+    if (b && m_space && !isStaticBody(m_space, b) && isMassSetting(mass)) {
+        if (meansInfiniteMass(mass)) {
             // Chipmunk 7 takes no infinite mass on a dynamic body: the body
             // turns kinematic, which has infinite mass and moment.
             if (!bodyHasInfiniteMass(b)) {
@@ -297,9 +297,9 @@ float ShapeItem::moment() const
 void ShapeItem::setMoment(float moment)
 {
     cpBody* b = body();
-    if (!b || !m_space || isStaticBody(m_space, b) || std::isnan(moment) || moment == 0)
+    if (!b || !m_space || isStaticBody(m_space, b) || !isMassSetting(moment))
         return;
-    if (moment < 0 || std::isinf(moment)) {
+    if (meansInfiniteMass(moment)) {
         cpBodySetMoment(b, INFINITY);
         releaseUnsolvableConstraints(m_space, b);
     } else if (isSaneMass(moment)) {

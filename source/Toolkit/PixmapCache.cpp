@@ -1,9 +1,24 @@
 #include "Toolkit/PixmapCache.h"
 
+#include <QFileInfo>
+
+#include "IO/IOTransformer.h"
 #include "IO/ImageFile.h"
 
 namespace {
 PixmapCache* instance = nullptr;
+}
+
+QString makeSpriteSheetPixmapKey(const QString& image, const QString& frame)
+{
+    return QLatin1Char('[') + image + QStringLiteral("] - ") + frame;
+}
+
+QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image)
+{
+    QString name = key;
+    name.remove(QLatin1Char('[') + image + QStringLiteral("] - "), Qt::CaseSensitive);
+    return name;
 }
 
 PixmapCache* PixmapCache::get()
@@ -48,4 +63,30 @@ bool PixmapCache::find(const QString& key, QPixmap* out) const
     if (out)
         *out = pixmap;
     return !pixmap.isNull();
+}
+
+QPixmap PixmapCache::loadLevelImage(const QString& name, const IOTransformer& io, QString* path, QString* error)
+{
+    const QString found = io.findFile(name);
+    if (path)
+        *path = found;
+    return loadFile(name, found, error);
+}
+
+QPixmap PixmapCache::resolve(const QString& key) const
+{
+    QPixmap pixmap;
+    if (!find(key, &pixmap))
+        pixmap = readImageFile(key);
+    return pixmap;
+}
+
+QPixmap PixmapCache::resolveFrame(const QString& key, const QString& image, const QString& plistLocation) const
+{
+    QPixmap pixmap;
+    if (find(key, &pixmap))
+        return pixmap;
+    // absolutePath: canonicalPath is "." for a plist that is gone.
+    const QString frame = getSpriteFileNameFromPixmapKey(key, image);
+    return readImageFile(QFileInfo(plistLocation).absolutePath() + QLatin1Char('/') + frame);
 }

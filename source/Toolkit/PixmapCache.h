@@ -6,6 +6,14 @@
 #include <QPixmap>
 #include <QString>
 
+class IOTransformer;
+
+// The key of frame `frame` of the sheet texture `image`: "[image] - frame".
+QString makeSpriteSheetPixmapKey(const QString& image, const QString& frame);
+// The key with every "[image] - " prefix removed (case-sensitive); a key
+// without it comes back unchanged.
+QString getSpriteFileNameFromPixmapKey(const QString& key, const QString& image);
+
 // The process-wide map from pixmap key (a loose image's path, or a sheet frame's
 // key) to its image, kept apart from Qt's own pixmap cache so that nothing is
 // ever evicted behind the sprites' back. GUI thread only.
@@ -32,6 +40,18 @@ public:
     // another file's (the same relative name beside another level). A null
     // pixmap when it cannot be read; error then says why.
     QPixmap loadFile(const QString& key, const QString& path, QString* error = nullptr);
+    // The image a level names, kept under the name as the level gives it and
+    // read from where the level's reader finds that name (beside the level);
+    // path is set to that place.
+    QPixmap loadLevelImage(const QString& name, const IOTransformer& io, QString* path, QString* error);
+
+    // The image a loose sprite's key names: the one kept under the key, else
+    // the file at the key. Null when neither can be had.
+    QPixmap resolve(const QString& key) const;
+    // The image of a sheet frame's key: the one kept under the key, else the
+    // frame's own file beside the sheet's plist, which stands in for a sheet
+    // whose texture is missing. Null when neither can be had.
+    QPixmap resolveFrame(const QString& key, const QString& image, const QString& plistLocation) const;
 
 private:
     PixmapCache() = default;

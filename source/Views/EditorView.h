@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
 #include <chipmunk/chipmunk.h>
 
@@ -20,6 +19,8 @@
 #include "Items/GroupRegistry.h"
 #include "Items/ItemRegistry.h"
 #include "Scene/EditorScene.h"
+#include "Views/LevelRoot.h"
+#include "Views/PhysicsStepper.h"
 #include "Views/SelectionDrag.h"
 
 class QDragEnterEvent;
@@ -40,9 +41,10 @@ class SpriteSheetItem;
 class TriGradientItem;
 
 // The y-up level canvas. It shows the level's scene, owns the physics space and
-// its fixed-step simulation, keeps the group registry and is the root node
-// ("view") of the level file. While a tool is current, mouse and key input go to
-// the tool instead of the graphics view.
+// its fixed-step simulation (a PhysicsStepper), keeps the group registry and is
+// the root node ("view") of the level file, which its LevelRoot reads and
+// writes. While a tool is current, mouse and key input go to the tool instead
+// of the graphics view.
 class EditorView : public QGraphicsView, public IONode
 {
     Q_OBJECT
@@ -58,10 +60,8 @@ class EditorView : public QGraphicsView, public IONode
     Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor STORED true DESIGNABLE true SCRIPTABLE true USER true)
 
 public:
-    // The fixed physics step: 1/30 s rounded to single precision.
-    static constexpr double physicsStep = 0.03333333507180214;
-    // Interval of the physics timer in milliseconds.
-    static constexpr int physicsInterval = 16;
+    static constexpr double physicsStep = PhysicsStepper::step;
+    static constexpr int physicsInterval = PhysicsStepper::interval;
 
     explicit EditorView(QWidget* parent = nullptr);
     ~EditorView() override;
@@ -99,7 +99,7 @@ public:
     cpSpace* space() const { return m_space; }
     void startPhysics();
     void stopPhysics();
-    bool physicsRunning() const { return m_physicsTimerId != 0; }
+    bool physicsRunning() const { return m_stepper.running(); }
     // One physics step and the items placed after it; the physics timer calls
     // it. A body whose step took it past the shared bound of the engine's values
     // is stopped and leaves the simulation instead of being shown.
@@ -180,40 +180,28 @@ private:
     // The level file the drag brings, when there is a window to open it.
     QString droppedLevelFile(const QMimeData* data) const;
     void setBoundsRect(const QRectF& rect);
-    // Reads every child element of one kind, each into a new item.
-    template <typename Item, typename Make, typename Registered>
-    void readItems(IOTransformer& transformer, Make make, Registered registered);
-    // The main window's panels learn of what the reader made; nothing happens
-    // without a main window, so the canvas reads levels alone.
-    void registerSpriteSheet(SpriteSheetItem* sheet);
-    void registerSprite(const QString& pixmapKey);
     void releaseSpace();
 
     ItemRegistry m_registry;
     // Before the scene: the items the scene deletes leave their groups.
     GroupRegistry m_groups;
-    std::vector<cpBody*> m_tickBodies;
-    std::vector<cpBody*> m_runaways;
-    std::vector<QObject*> m_tickConstraints;
-    bool m_checkBeforeStep = true;
     EditorScene m_scene;
+    PhysicsStepper m_stepper;
     SelectionDrag m_selectionDrag{&m_scene};
     QGraphicsRectItem* m_boundsItem = nullptr;
     TriGradientItem* m_background = nullptr;
     // Owned by the status bar.
     QPointer<QLabel> m_coordinates;
     KFLevelEditor* m_levelEditor = nullptr;
-    std::function<void(SpriteSheetItem*)> m_addSpriteSheet;
-    std::function<void(const QString&)> m_addSprite;
     std::function<void(const QString&)> m_openLevel;
     // The drag over the canvas is a level file's, which its items never see.
     bool m_levelDrag = false;
     AbstractItemTool* m_currentTool = nullptr;
     QPointF m_lastScenePt;
-    int m_physicsTimerId = 0;
     cpSpace* m_space = nullptr;
     float m_editScale = 1.0f;
     ExtraAttributes m_extraAttributes;
+    LevelRoot m_root;
 };
 
 template <typename Window>
@@ -224,8 +212,8 @@ void EditorView::setLevelEditor(Window* editor)
         return;
     }
     m_levelEditor = editor;
-    m_addSpriteSheet = [editor](SpriteSheetItem* sheet) { editor->addSpriteSheet(sheet); };
-    m_addSprite = [editor](const QString& pixmapKey) { editor->addSprite(pixmapKey); };
+    m_root.setRegistrars([editor](SpriteSheetItem* sheet) { editor->addSpriteSheet(sheet); },
+                         [editor](const QString& pixmapKey) { editor->addSprite(pixmapKey); });
     m_openLevel = [editor](const QString& path) { editor->openFile(path); };
 }
 

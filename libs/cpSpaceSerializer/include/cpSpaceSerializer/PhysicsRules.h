@@ -91,6 +91,20 @@ inline bool isSaneGroove(cpVect a, cpVect b)
 {
     return isSanePoint(a) && isSanePoint(b) && cpvdist(a, b) >= physicsMinGrooveLength;
 }
+// A value the editor holds within its bound (a coordinate, z, angle, anchor,
+// scale, opacity, the level's bounds and edit scale): any finite one is taken
+// and then held at the bound; infinity and no number are refused, since a scene
+// cannot index an item there and a file could not say them.
+inline bool isHeldValue(double v) { return std::isfinite(v); }
+inline bool isHeldPoint(cpVect p) { return isHeldValue(p.x) && isHeldValue(p.y); }
+// A mass or moment as a setter takes it: any number but 0 (on which Chipmunk
+// aborts); a negative or infinite one asks for an infinite one.
+inline bool isMassSetting(double m) { return !std::isnan(m) && m != 0; }
+inline bool meansInfiniteMass(double m) { return m < 0 || std::isinf(m); }
+// A joint's largest force or bias as a setter takes it: any number; a negative
+// one means no limit.
+inline bool isLimitSetting(double v) { return !std::isnan(v); }
+inline double limitFromSetting(double v) { return v < 0 ? INFINITY : v; }
 
 // A value as the writer puts it into a file and the reader takes it from one:
 // a value that is no number as 0, one past its bound at the bound, so that what
