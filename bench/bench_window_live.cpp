@@ -12,7 +12,10 @@
 //             of the canvas's viewport size and transform, with Qt's default
 //             settings but a fixed scene rectangle, placed from the bare space
 //             that a timer at the same interval steps; what the window cannot
-//             beat without leaving Qt;
+//             beat without leaving Qt; then the same with a second view of that
+//             scene as the window's magnifier shows it (its viewport size,
+//             transform, centre and update mode), what the window's two views
+//             cost in plain Qt;
 //   paint     one repaint of the canvas showing 4,000 bodies and 10,000 sprites
 //             whole, against the scene rendered into an image of the same size.
 // Run a Release build: bench_window_live [frames [bodies]]
@@ -135,6 +138,28 @@ void frameCosts(EditorView* canvas, int timerId, int frames, double* frame, doub
 
 // The pile without the editor: each body's shape as a Qt item that its body
 // places after every step, each joint a line between its bodies.
+// How a view shows the scene: its viewport's size, transform and update mode,
+// and the scene point at its centre.
+struct ViewSetup
+{
+    QSize viewportSize;
+    QTransform transform;
+    QGraphicsView::ViewportUpdateMode updateMode = QGraphicsView::MinimalViewportUpdate;
+    QPointF centre;
+
+    static ViewSetup of(QGraphicsView* view)
+    {
+        return {view->viewport()->size(), view->transform(), view->viewportUpdateMode(),
+                view->mapToScene(view->viewport()->rect().center())};
+    }
+    void apply(QGraphicsView* view) const
+    {
+        view->setTransform(transform);
+        view->setViewportUpdateMode(updateMode);
+        view->resize(viewportSize + (view->size() - view->viewport()->size()));
+    }
+};
+
 class PlainLiveView : public QGraphicsView
 {
 public:
@@ -149,6 +174,17 @@ public:
         place();
         m_scene.setSceneRect(m_scene.itemsBoundingRect());
     }
+    // A second view of the same scene, set up as the given one.
+    void addSecondView(const ViewSetup& setup)
+    {
+        m_second = std::make_unique<QGraphicsView>(&m_scene);
+        m_second->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_second->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setup.apply(m_second.get());
+        m_second->show();
+        m_second->centerOn(setup.centre);
+    }
+    QGraphicsView* secondView() const { return m_second.get(); }
     ~PlainLiveView() override
     {
         m_scene.clear();
@@ -209,6 +245,7 @@ private:
     }
 
     QGraphicsScene m_scene;
+    std::unique_ptr<QGraphicsView> m_second;
     cpSpace* m_space;
     std::vector<std::pair<cpBody*, QAbstractGraphicsShapeItem*>> m_bodies;
     std::vector<std::pair<cpConstraint*, QGraphicsLineItem*>> m_joints;
@@ -226,12 +263,23 @@ double ticksPerSecond(QObject* target, int timerId)
     return counter.count * 1000.0 / double(clock.elapsed());
 }
 
+// One whole repaint of a view, as its viewport's paint event costs.
+double repaintCost(QGraphicsView* view, int rounds)
+{
+    std::vector<double> painted;
+    for (int i = 0; i < rounds; ++i)
+        painted.push_back(milliseconds([&] { view->viewport()->repaint(); }));
+    return median(painted);
+}
+
 // The plain Qt program's ticks a second and frame, as the window's are measured.
-void plainLive(int bodies, int frames, const QTransform& shown, const QSize& viewportSize, double* perSecond,
-               double* frame)
+void plainLive(int bodies, int frames, const QTransform& shown, const QSize& viewportSize,
+               const ViewSetup* second, double* perSecond, double* frame, double* secondPaint = nullptr)
 {
     PlainLiveView plain(bodies, shown, viewportSize);
     plain.show();
+    if (second)
+        plain.addSecondView(*second);
     settleFrame();
     const int timerId = plain.start();
     std::vector<double> framed;
@@ -245,6 +293,8 @@ void plainLive(int bodies, int frames, const QTransform& shown, const QSize& vie
             framed.push_back(ms);
     }
     *frame = median(framed);
+    if (secondPaint)
+        *secondPaint = repaintCost(plain.secondView(), frames);
     *perSecond = ticksPerSecond(&plain, timerId);
 }
 
@@ -268,6 +318,10 @@ void benchLive(int bodies, int frames)
     const QSize viewportSize = canvas->viewport()->size();
     const QTransform shown = canvas->transform();
     const QGraphicsView::ViewportUpdateMode updateMode = canvas->viewportUpdateMode();
+    QGraphicsView* magnifier = window->form().magnifierView;
+    const bool magnifierShown = magnifier->isVisible();
+    const ViewSetup magnified = ViewSetup::of(magnifier);
+    const double magnifierPaint = repaintCost(magnifier, frames);
     window->form().physicsButton->click();
     window.reset();
     settleFrame();
@@ -293,14 +347,21 @@ void benchLive(int bodies, int frames)
     }
     settleFrame();
     double plainPerSecond = 0, plainFrame = 0;
-    plainLive(bodies, frames, shown, viewportSize, &plainPerSecond, &plainFrame);
+    plainLive(bodies, frames, shown, viewportSize, nullptr, &plainPerSecond, &plainFrame);
+    settleFrame();
+    double twoPerSecond = 0, twoFrame = 0, plainMagnifierPaint = 0;
+    plainLive(bodies, frames, shown, viewportSize, &magnified, &twoPerSecond, &twoFrame, &plainMagnifierPaint);
     settleFrame();
 
     std::printf("live %5d bodies %4d joints: %6.1f ticks/s (timer asks for %.0f)  frame %7.2f ms"
                 "  canvas alone %7.2f ms  bare tick %6.2f ms  window/alone %5.2f\n"
-                "      plain Qt, same run: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n",
+                "      plain Qt, same run: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n"
+                "      plain Qt with the magnifier's view too%s: %6.1f ticks/s  frame %7.2f ms  window/plain %5.2f\n"
+                "      magnifier repaint: window %6.2f ms  plain Qt %6.2f ms\n",
                 bodies, bodies / 10, perSecond, 1000.0 / EditorView::physicsInterval, frame, aloneFrame, bare,
-                frame / aloneFrame, plainPerSecond, plainFrame, frame / plainFrame);
+                frame / aloneFrame, plainPerSecond, plainFrame, frame / plainFrame,
+                magnifierShown ? "" : " (the window's magnifier was hidden)", twoPerSecond, twoFrame,
+                frame / twoFrame, magnifierPaint, plainMagnifierPaint);
     std::fflush(stdout);
 }
 
