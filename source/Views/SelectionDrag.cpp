@@ -73,10 +73,13 @@ void SelectionDrag::released(bool refused)
     if (!sprite)
         return;
     // The pressed sprite first, then the others the drag carried that are
-    // still selected.
-    QList<QGraphicsItem*> items{sprite};
+    // still selected; only an item this press stamped has a place to go back to.
+    const auto stamped = [this](QGraphicsItem* item) { return item->data(kPressKey).toULongLong() == m_press; };
+    QList<QGraphicsItem*> items;
+    if (stamped(sprite))
+        items.append(sprite);
     for (QGraphicsItem* item : m_scene->selectedItems()) {
-        if (item != sprite && item->data(kPressKey).toULongLong() == m_press)
+        if (item != sprite && stamped(item))
             items.append(item);
     }
     std::vector<std::pair<GraphicItem*, QPointF>> moved;
