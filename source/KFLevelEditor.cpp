@@ -75,8 +75,6 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     canvas->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
 
     connect(canvas, &EditorView::hoverPointChanged, this, &KFLevelEditor::hoverPointChanged);
-    connect(m_ui->actionUndo, &QAction::triggered, m_context.undoStack, &QUndoStack::undo);
-    connect(m_ui->actionRedo, &QAction::triggered, m_context.undoStack, &QUndoStack::redo);
 
     canvas->setLevelEditor(this);
     canvas->setContext(&m_context);
@@ -129,13 +127,11 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     canvas->installEventFilter(this);
     canvas->viewport()->installEventFilter(this);
     connect(m_ui->spriteListView, &SpriteListView::toolSelected, this, &KFLevelEditor::setCurrentTool);
-    connect(m_ui->showPhysicsCheckBox, &QCheckBox::toggled, this, &KFLevelEditor::showPhysicsToggled);
     connect(m_ui->sceneTreeView->selectionModel(), &QItemSelectionModel::currentChanged, &m_sceneModel, &SceneModel::select);
 
     CCActionManager::get()->start();
 
     m_ui->pointerAction->setStatusTip(QString());
-    connect(m_ui->pointerAction, &QAction::triggered, this, &KFLevelEditor::pointerClicked);
     // Every tool of the tool bar, one row each: its action, its status tip and
     // how it is made; the joint kinds bring their own rows.
     struct ToolRow {
@@ -177,9 +173,14 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     connectCommands();
 }
 
-// Every button and menu command of the form is connected here and only here.
+// Every button and menu command of the form is connected here, but for the
+// tools of the tool bar, which are wired from their table in the constructor.
 void KFLevelEditor::connectCommands()
 {
+    connect(m_ui->actionUndo, &QAction::triggered, m_context.undoStack, &QUndoStack::undo);
+    connect(m_ui->actionRedo, &QAction::triggered, m_context.undoStack, &QUndoStack::redo);
+    connect(m_ui->pointerAction, &QAction::triggered, this, &KFLevelEditor::pointerClicked);
+    connect(m_ui->showPhysicsCheckBox, &QCheckBox::toggled, this, &KFLevelEditor::showPhysicsToggled);
     connect(m_files, &LevelFileController::aboutToClear, this, &KFLevelEditor::releaseLevel);
     connect(m_files, &LevelFileController::cleared, this, &KFLevelEditor::showClearedLevel);
     connect(m_files, &LevelFileController::openFinished, this, &KFLevelEditor::sceneSelectionChanged);
