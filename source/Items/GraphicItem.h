@@ -99,7 +99,11 @@ public:
     QColor color() const { return m_color; }
     void setColor(QColor color) { m_color = color; }
 
-    // Property setters that push an undo command, changed or not.
+    // Property setters that push an undo command, changed or not. A sprite
+    // tied to a shape takes the shape and its body along, undo and redo too,
+    // so that the file keeps the body where the sprite shows; where the shape
+    // cannot move on its own (glued onto another, or static) the edit is
+    // refused with tiedPlaceRule().
     void commandSetPosition(QPointF position);
     void commandSetRotation(float rotation);
     void commandSetScale(float scale);
@@ -140,6 +144,10 @@ public:
 
     // Takes the other item's position and rotation, as seen from this sprite's parent.
     void sync(AbstractSyncItem* other) override;
+    // The shape this sprite follows, or null.
+    ShapeItem* tiedShape() const;
+    // Why a tied sprite's place or turn is refused in the panel.
+    static QString tiedPlaceRule();
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -181,6 +189,9 @@ private:
     // The one road of the four undoable values: pushes the command with its
     // text, or without a stack runs it once and drops it.
     void pushCommand(QUndoCommand* command, const QString& text);
+    // False, after saying why, when the sprite is tied to a shape that cannot
+    // follow it.
+    bool tiedShapeCanFollow();
     void notifyUpdated();
     void readShapeId(IOTransformer& transformer);
     void readActions(IOTransformer& transformer);
