@@ -487,6 +487,12 @@ bool GraphicItem::dropRefusedBy(QGraphicsSceneMouseEvent* release) const
     return m_dragDropBehavior->dropRefused(release);
 }
 
+bool GraphicItem::tiesOnRelease() const
+{
+    const auto* target = dynamic_cast<const QGraphicsItem*>(m_dragDropBehavior->currentTarget());
+    return target && shapeType(ItemType(target->type()));
+}
+
 void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mouseReleaseEvent(event);

@@ -139,6 +139,9 @@ public:
     // Whether the release ends a Shift-drag of this sprite that a target refused;
     // asked before the release reaches the sprite.
     bool dropRefusedBy(QGraphicsSceneMouseEvent* release) const;
+    // Whether the release of this sprite's drag ties it to the shape it is
+    // over; asked before the release reaches the sprite.
+    bool tiesOnRelease() const;
     // Why a scale edit or a drop that would take a nest past the bound is refused.
     static QString nestedScaleRule();
 
