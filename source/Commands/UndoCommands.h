@@ -38,7 +38,8 @@ enum UndoCommandId {
 // Undoable change of one value of one graphics item: the setter is called with
 // the new value on redo and the old one on undo. The creator sets the text
 // before pushing. With merging on, a later change of the same item under the same
-// id folds into this step (a drag of the rotation is one step, not fifty).
+// id folds into this step (a drag of the rotation is one step, not fifty); a
+// command with merging off neither folds nor is folded into.
 template <typename Value>
 class ValueCommand : public QUndoCommand
 {
@@ -65,7 +66,7 @@ public:
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* command = dynamic_cast<const ValueCommand<Value>*>(other);
-        if (!m_merges || !command || command->m_id != m_id || !m_item.get()
+        if (!m_merges || !command || !command->m_merges || command->m_id != m_id || !m_item.get()
             || command->m_item.get() != m_item.get())
             return false;
         m_new = command->m_new;

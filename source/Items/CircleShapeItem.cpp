@@ -85,8 +85,7 @@ void CircleShapeItem::adjust()
                                                        QPointF(offset.x, offset.y)));
     }
     updateRect(standsForBody);
-    if (syncPair())
-        syncPair()->sync();
+    carryTiedSprites(this);
 }
 
 void CircleShapeItem::adjustShape()
@@ -111,9 +110,7 @@ void CircleShapeItem::adjustShape()
     // item is not that frame itself they have to be placed again.
     if (!standsForBody)
         adjustGluedChildren(this);
-    // A tied sprite follows a move made while stopped as it follows a tick.
-    if (syncPair())
-        syncPair()->sync();
+    relayHangers();
 }
 
 void CircleShapeItem::setOldBody(cpBody* body)

@@ -7,6 +7,7 @@
 
 
 #include "Items/ShapeItem.h"
+#include "Items/TieCommand.h"
 #include "Toolkit/cpSupport.h"
 
 namespace {
@@ -260,10 +261,8 @@ void ShapeDragDropBehavior::handleDrop(QGraphicsItem* item, QGraphicsItem* targe
         return;
     // A sprite is not re-parented: it follows the shape from where it is.
     if (item->type() == GraphicItemType) {
-        if (ShapeItem* host = dynamic_cast<ShapeItem*>(target)) {
-            host->syncWithSyncee(dynamic_cast<AbstractSyncItem*>(item));
-            host->adjust();
-        }
+        if (ShapeItem* host = dynamic_cast<ShapeItem*>(target))
+            TieCommand::tie(host, item);
         handleDragLeaving(item, target);
         return;
     }

@@ -295,14 +295,71 @@ void GraphicItem::pushCommand(QUndoCommand* command, const QString& text)
     delete command;
 }
 
+namespace {
+
+// The setters of a tied sprite's place and turn in the panel: the shape it
+// follows goes along. Such steps never fold into others, whose undo would
+// leave the shape behind.
+void placeCarryingShape(QGraphicsItem* target, const QPointF& position)
+{
+    target->setPos(position);
+    auto* sprite = static_cast<GraphicItem*>(target);
+    if (ShapeItem* shape = sprite->tiedShape())
+        shape->followSyncee(sprite);
+}
+
+void turnCarryingShape(QGraphicsItem* target, const float& degrees)
+{
+    target->setRotation(degrees);
+    auto* sprite = static_cast<GraphicItem*>(target);
+    if (ShapeItem* shape = sprite->tiedShape())
+        shape->followSyncee(sprite);
+}
+
+} // namespace
+
+bool GraphicItem::tiedShapeCanFollow()
+{
+    auto* s = qobject_cast<EditorScene*>(scene());
+    if (tiedShape()->canFollowSyncee()) {
+        if (s)
+            s->withdrawMessage(tiedPlaceRule());
+        return true;
+    }
+    if (s)
+        s->showMessage(tiedPlaceRule());
+    return false;
+}
+
+QString GraphicItem::tiedPlaceRule()
+{
+    return tr("A sprite tied to a shape glued onto another, or to a static shape, stands where that shape is: "
+              "move or turn the shape instead");
+}
+
 void GraphicItem::commandSetPosition(QPointF position)
 {
-    commitMoveAction(pos(), position);
+    if (!tiedShape()) {
+        commitMoveAction(pos(), position);
+        return;
+    }
+    if (!isHeldPoint(cpv(position.x(), position.y())) || !tiedShapeCanFollow())
+        return;
+    const QPointF to = boundedCoordinates(position);
+    pushCommand(new ValueCommand<QPointF>(MoveCommandId, this, pos(), to, placeCarryingShape, false),
+                tr("Move \"%1\" and its shape to (%2, %3)").arg(commandName()).arg(to.x(), 0, 'g', 6).arg(to.y(), 0, 'g', 6));
 }
 
 void GraphicItem::commandSetRotation(float rotation)
 {
-    commitRotateAction(float(this->rotation()), rotation);
+    if (!tiedShape()) {
+        commitRotateAction(float(this->rotation()), rotation);
+        return;
+    }
+    if (!isHeldValue(rotation) || !tiedShapeCanFollow())
+        return;
+    pushCommand(new ValueCommand<float>(RotateCommandId, this, float(this->rotation()), rotation, turnCarryingShape, false),
+                tr("Rotate \"%1\" and its shape to %2 degrees").arg(commandName()).arg(double(rotation), 0, 'g', 6));
 }
 
 void GraphicItem::commandSetScale(float scale)
@@ -430,6 +487,12 @@ bool GraphicItem::dropRefusedBy(QGraphicsSceneMouseEvent* release) const
     return m_dragDropBehavior->dropRefused(release);
 }
 
+bool GraphicItem::tiesOnRelease() const
+{
+    const auto* target = dynamic_cast<const QGraphicsItem*>(m_dragDropBehavior->currentTarget());
+    return target && shapeType(ItemType(target->type()));
+}
+
 void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsPixmapItem::mouseReleaseEvent(event);
@@ -529,6 +592,11 @@ void GraphicItem::sync(AbstractSyncItem* other)
         setPos(scenePoint);
         setRotation(angle);
     }
+}
+
+ShapeItem* GraphicItem::tiedShape() const
+{
+    return pair && pair->syncee() == this ? dynamic_cast<ShapeItem*>(pair->syncer()) : nullptr;
 }
 
 void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor)

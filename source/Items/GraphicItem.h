@@ -99,7 +99,11 @@ public:
     QColor color() const { return m_color; }
     void setColor(QColor color) { m_color = color; }
 
-    // Property setters that push an undo command, changed or not.
+    // Property setters that push an undo command, changed or not. A sprite
+    // tied to a shape takes the shape and its body along, undo and redo too,
+    // so that the file keeps the body where the sprite shows; where the shape
+    // cannot move on its own (glued onto another, or static) the edit is
+    // refused with tiedPlaceRule().
     void commandSetPosition(QPointF position);
     void commandSetRotation(float rotation);
     void commandSetScale(float scale);
@@ -135,11 +139,18 @@ public:
     // Whether the release ends a Shift-drag of this sprite that a target refused;
     // asked before the release reaches the sprite.
     bool dropRefusedBy(QGraphicsSceneMouseEvent* release) const;
+    // Whether the release of this sprite's drag ties it to the shape it is
+    // over; asked before the release reaches the sprite.
+    bool tiesOnRelease() const;
     // Why a scale edit or a drop that would take a nest past the bound is refused.
     static QString nestedScaleRule();
 
     // Takes the other item's position and rotation, as seen from this sprite's parent.
     void sync(AbstractSyncItem* other) override;
+    // The shape this sprite follows, or null.
+    ShapeItem* tiedShape() const;
+    // Why a tied sprite's place or turn is refused in the panel.
+    static QString tiedPlaceRule();
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -181,6 +192,9 @@ private:
     // The one road of the four undoable values: pushes the command with its
     // text, or without a stack runs it once and drops it.
     void pushCommand(QUndoCommand* command, const QString& text);
+    // False, after saying why, when the sprite is tied to a shape that cannot
+    // follow it.
+    bool tiedShapeCanFollow();
     void notifyUpdated();
     void readShapeId(IOTransformer& transformer);
     void readActions(IOTransformer& transformer);

@@ -107,8 +107,7 @@ void PolyShapeItem::adjust()
     // A glued or static polygon carries its placement in its vertices.
     if (ShapeDragDropBehavior::standsForBody(this, shape, space()))
         shapeItemAdjust(this, shape);
-    if (syncPair())
-        syncPair()->sync();
+    carryTiedSprites(this);
 }
 
 void PolyShapeItem::adjustShape()
@@ -130,9 +129,7 @@ void PolyShapeItem::adjustShape()
         // Shapes glued onto this one share its body frame: place them again too.
         adjustGluedChildren(this);
     }
-    // A tied sprite follows a move made while stopped as it follows a tick.
-    if (syncPair())
-        syncPair()->sync();
+    relayHangers();
 }
 
 void PolyShapeItem::setOldBody(cpBody* body)

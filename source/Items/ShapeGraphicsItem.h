@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QGraphicsItem>
-#include <QMetaObject>
 #include <QPointF>
 #include <QVariant>
 
@@ -33,14 +32,14 @@ public:
     void dropped(QGraphicsItem* item) override { m_behavior->handleDrop(item, this); }
 
     QPointF position() const { return this->pos(); }
-    // Moves or turns the drawing; the body, and a sprite tied to the shape,
-    // follow once control is back in the event loop.
+    // Moves or turns the drawing; the body follows at once, and with it
+    // what hangs on it.
     void setPosition(const QPointF& position)
     {
         if (!isSanePoint(cpv(position.x(), position.y())))
             return;
         this->setPos(position);
-        placeBodyLater();
+        m_shapeItem->adjustShape();
     }
     float itemRotation() const { return float(this->rotation()); }
     void setItemRotation(float degrees)
@@ -48,7 +47,7 @@ public:
         if (!isSaneMagnitude(radiansFromDegrees(degrees)))
             return;
         this->QGraphicsItem::setRotation(degrees);
-        placeBodyLater();
+        m_shapeItem->adjustShape();
     }
 
 protected:
@@ -120,25 +119,6 @@ protected:
 
     ShapeItem* m_shapeItem;
     ShapeDragDropBehavior* m_behavior;
-
-private:
-    // The panel sets a point one half at a time: the body is placed once for
-    // both. A call still queued when the item goes is dropped with its QObject.
-    void placeBodyLater()
-    {
-        if (m_bodyPlacementQueued)
-            return;
-        m_bodyPlacementQueued = true;
-        QMetaObject::invokeMethod(
-            m_shapeItem,
-            [this] {
-                m_bodyPlacementQueued = false;
-                m_shapeItem->adjustShape();
-            },
-            Qt::QueuedConnection);
-    }
-
-    bool m_bodyPlacementQueued = false;
 };
 
 #endif // SHAPEGRAPHICSITEM_H

@@ -196,6 +196,37 @@ void ShapeItem::adjustGluedChildren(const QGraphicsItem* item)
     }
 }
 
+void ShapeItem::carryTiedSprites(const QGraphicsItem* self)
+{
+    if (pair && pair->syncer() == this)
+        pair->sync();
+    const QList<QGraphicsItem*> children = self->childItems();
+    for (QGraphicsItem* child : children) {
+        if (!shapeType(ItemType(child->type())))
+            continue;
+        if (ShapeItem* glued = dynamic_cast<ShapeItem*>(child))
+            glued->carryTiedSprites(child);
+    }
+}
+
+void ShapeItem::relayHangers()
+{
+    if (const QGraphicsItem* self = dynamic_cast<const QGraphicsItem*>(this))
+        carryTiedSprites(self);
+    cpBody* b = body();
+    // The static body carries every static joint, whose ends are fixed in the
+    // world: a static shape moved leaves them where they are.
+    if (!b || !m_space || !m_registry || isSharedStaticBody(m_space, b))
+        return;
+    // Only the joints the space holds, as a tick lays them: one out of it may
+    // be in the middle of a drag of its own ends.
+    const QList<ConstraintItem*> joints = m_registry->constraintItemsNaming(b);
+    for (ConstraintItem* joint : joints) {
+        if (cpSpaceContainsConstraint(m_space, joint->constraint()))
+            joint->adjust();
+    }
+}
+
 void ShapeItem::sync(AbstractSyncItem*)
 {
 }
@@ -444,14 +475,20 @@ void ShapeItem::syncWithSyncee(AbstractSyncItem* syncee)
     link->syncItems(this, syncee);
 }
 
+bool ShapeItem::canFollowSyncee() const
+{
+    const QGraphicsItem* self = dynamic_cast<const QGraphicsItem*>(this);
+    cpBody* b = body();
+    // Reindexing a body while the space steps aborts the engine.
+    if (!self || !b || !m_space || cpSpaceIsLocked(m_space))
+        return false;
+    return !self->parentItem() && !m_oldBody && !isSharedStaticBody(m_space, b);
+}
+
 void ShapeItem::followSyncee(const QGraphicsItem* syncee)
 {
     QGraphicsItem* self = dynamic_cast<QGraphicsItem*>(this);
-    cpBody* b = body();
-    // Reindexing a body while the space steps aborts the engine.
-    if (!self || !syncee || !b || !m_space || cpSpaceIsLocked(m_space))
-        return;
-    if (self->parentItem() || m_oldBody || isSharedStaticBody(m_space, b))
+    if (!syncee || !canFollowSyncee())
         return;
     const QPointF place = syncee->scenePos();
     qreal angle = 0;

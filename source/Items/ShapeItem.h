@@ -62,11 +62,16 @@ public:
     // The shape's own body while it is glued onto another shape's body; else null.
     cpBody* oldBody() const { return m_oldBody; }
 
-    // Engine to item.
+    // Engine to item; a circle or a polygon then carries its tied sprites
+    // along. A tick calls it for each body, then lays the joints once each.
     virtual void adjust() = 0;
-    // Item to engine; ends by reindexing the shapes of the body. A circle or a
-    // polygon then carries its tied sprite along, as adjust() does.
+    // Item to engine, for a shape placed by hand; ends by reindexing the
+    // shapes of the body, and a circle or a polygon with relayHangers().
     virtual void adjustShape() = 0;
+    // Lays again, at once, what hangs on the body after the shape was placed
+    // by hand, as a tick does after a step: the sprites tied to this shape and
+    // to the shapes glued onto it, and the drawn ends of the body's joints.
+    void relayHangers();
     // A shape item never follows its partner.
     void sync(AbstractSyncItem* other) override;
     virtual void setOldBody(cpBody* body);
@@ -108,9 +113,11 @@ public:
     // Links a synced item (a sprite) so that it follows this shape.
     void syncWithSyncee(AbstractSyncItem* syncee);
     // The other way round, once: the shape and the body it stands for go where
-    // the synced item stands (after a preview put the item back). A shape glued
-    // onto another's body stays, and so does a shape on the static body.
+    // the synced item stands (after a preview put the item back, or a tied
+    // sprite was placed in the panel). A shape glued onto another's body stays,
+    // and so does a shape on the static body: canFollowSyncee() says which.
     void followSyncee(const QGraphicsItem* syncee);
+    bool canFollowSyncee() const;
 
 protected:
     // The body the shape sits on now (the host's body while glued).
@@ -120,6 +127,9 @@ protected:
     static void moveBodyToItem(cpBody* body, const QGraphicsItem* item);
     // Places the shapes glued directly onto the item again.
     static void adjustGluedChildren(const QGraphicsItem* item);
+    // The sprites tied to this shape, whose graphics item is self, and to the
+    // shapes glued onto it go where their shapes now stand.
+    void carryTiedSprites(const QGraphicsItem* self);
 
     cpSpace* m_space;
     cpShape* m_shape;

@@ -38,13 +38,26 @@ bool SelectionDrag::eventFilter(QObject* watched, QEvent* event)
         return false;
     // What the selection and the drop are is known once the scene has handled
     // the event: it is handed on here, and looked at after.
-    const bool refused = type == QEvent::GraphicsSceneMouseRelease && m_sprite
+    const bool release = type == QEvent::GraphicsSceneMouseRelease;
+    const bool refused = release && m_sprite
         && m_sprite->dropRefusedBy(static_cast<QGraphicsSceneMouseEvent*>(event));
+    // A tie the drop makes is one step with the moves of the drag that made
+    // it, recorded after them (a release moves nothing): undone, the tie goes
+    // first and the moves take the sprites back; redone, the sprite is tied
+    // on its shape wherever that stands by then.
+    QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
+    if (release && m_sprite && stack && m_sprite->tiesOnRelease()) {
+        stack->beginMacro(tr("Tie \"%1\" to a shape").arg(m_sprite->pixmapKeyDisplay()));
+        released(refused, true);
+        static_cast<QObject*>(m_scene)->event(event);
+        stack->endMacro();
+        return true;
+    }
     static_cast<QObject*>(m_scene)->event(event);
-    if (type == QEvent::GraphicsSceneMousePress)
-        pressed();
+    if (release)
+        released(refused, false);
     else
-        released(refused);
+        pressed();
     return true;
 }
 
@@ -66,7 +79,7 @@ void SelectionDrag::pressed()
     }
 }
 
-void SelectionDrag::released(bool refused)
+void SelectionDrag::released(bool refused, bool inStep)
 {
     GraphicItem* sprite = m_sprite;
     m_sprite = nullptr;
@@ -94,7 +107,7 @@ void SelectionDrag::released(bool refused)
             moved.emplace_back(static_cast<GraphicItem*>(item), from);
     }
     QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
-    const bool together = stack && moved.size() > 1;
+    const bool together = stack && moved.size() > 1 && !inStep;
     if (together)
         stack->beginMacro(tr("Move %1 sprites").arg(moved.size()));
     for (const auto& [item, from] : moved)

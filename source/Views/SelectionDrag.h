@@ -10,7 +10,8 @@ class GraphicItem;
 // The mouse drag of a selection that began on a sprite. Qt moves every selected
 // movable item along with the pressed one; a drop the target refuses puts them
 // all back, and the sprites a drop moved are one step of the history, so that
-// one Undo takes them all back.
+// one Undo takes them all back; a drop that ties the sprite to a shape is in
+// that step too.
 //
 // Watches its scene's mouse events (owned by the canvas, beside its scene).
 // Between press and release it keeps the pressed sprite through a QPointer and
@@ -26,7 +27,8 @@ public:
 
 private:
     void pressed();
-    void released(bool refused);
+    // inStep: the moves go into a step already open.
+    void released(bool refused, bool inStep);
 
     EditorScene* m_scene;
     QPointer<GraphicItem> m_sprite;

@@ -35,6 +35,7 @@
 #include "LevelFileController.h"
 #include "Toolkit/SpriteListModel.h"
 #include "PhysicsFileText.h"
+#include "SceneMouse.h"
 #include "Settings.h"
 #include "SpaceTestSupport.h"
 #include "TestSupport.h"
@@ -187,6 +188,70 @@ QModelIndex panelValue(KFLevelEditor& window, const QString& label)
     return find(QModelIndex());
 }
 
+PolyShapeItem* addBox(KFLevelEditor& window, QPointF at)
+{
+    EditorView* canvas = window.form().editorView;
+    auto* box = new PolyShapeItem(canvas->space(), PolyTool::createDefaultShape(canvas->space(), cpv(at.x(), at.y())));
+    canvas->editorScene()->addItem(box);
+    return box;
+}
+
+// A circle or a box: the two kinds of shape a sprite is tied to.
+ShapeItem* addHost(KFLevelEditor& window, const QString& kind, QPointF at)
+{
+    if (kind == QLatin1String("polygon"))
+        return addBox(window, at);
+    return addCircle(window, at);
+}
+
+QGraphicsItem* graphicsOf(ShapeItem* shape)
+{
+    return dynamic_cast<QGraphicsItem*>(shape);
+}
+
+// The shape the sprite follows, or null.
+ShapeItem* tiedShape(const GraphicItem* sprite)
+{
+    const SyncedItemPair* pair = sprite->syncPair();
+    return pair && pair->syncee() == sprite ? dynamic_cast<ShapeItem*>(pair->syncer()) : nullptr;
+}
+
+// The sprite that follows the shape, or null.
+GraphicItem* tiedSprite(const ShapeItem* shape)
+{
+    const SyncedItemPair* pair = shape->syncPair();
+    return pair && pair->syncer() == shape ? dynamic_cast<GraphicItem*>(pair->syncee()) : nullptr;
+}
+
+QPointF bodyPlace(const ShapeItem* shape)
+{
+    const cpVect p = cpBodyGetPosition(cpShapeGetBody(shape->cpshape()));
+    return QPointF(p.x, p.y);
+}
+
+// A Shift-drag from one scene point to another, as the canvas hands it to its scene.
+void shiftDrag(KFLevelEditor& window, QPointF from, QPointF to)
+{
+    EditorScene* scene = window.form().editorView->editorScene();
+    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, Qt::ShiftModifier);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
+}
+
+// Sets the value of the panel's row named label for the item, as typed.
+bool typeIntoPanel(KFLevelEditor& window, QGraphicsItem* item, const QString& label, const QString& text)
+{
+    window.form().editorView->editorScene()->clearSelection();
+    item->setSelected(true);
+    settlePanels();
+    const QModelIndex value = panelValue(window, label);
+    if (!value.isValid())
+        return false;
+    const bool taken = window.form().propertyEditor->model()->setData(value, text);
+    settlePanels();
+    return taken;
+}
+
 QMimeData* urlData(const QStringList& paths)
 {
     auto* data = new QMimeData;
@@ -227,6 +292,12 @@ private slots:
     void pathWritesOnlyItsOwnPoints();
     void spriteFollowsItsShapeWhileStopped_data();
     void spriteFollowsItsShapeWhileStopped();
+    void undoOfATieUnties_data();
+    void undoOfATieUnties();
+    void handPlacedBodyCarriesWhatHangsOnIt_data();
+    void handPlacedBodyCarriesWhatHangsOnIt();
+    void tiedSpriteEditedInThePanelCarriesItsShape_data();
+    void tiedSpriteEditedInThePanelCarriesItsShape();
     void droppedLevels_data();
     void droppedLevels();
     void malformedLevelOpensEmptyAndUntitled();
@@ -862,6 +933,247 @@ void TestLevelCommands::spriteFollowsItsShapeWhileStopped()
     const QByteArray first = readAll(level);
     const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
     window.openFile(level);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(level)), comparable(first));
+    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+}
+
+// A Shift-drop ties a sprite to a shape as one step of the history: Undo puts
+// back the sprite's place, turn and nesting, its earlier tie and the shape's
+// earlier sprite, and the shape then moves without it; Redo ties it again. A
+// shape carries one sprite: the one a tie displaces is said to be untied.
+void TestLevelCommands::undoOfATieUnties_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("spriteWasTied");
+    QTest::addColumn<bool>("shapeCarriedOne");
+    QTest::newRow("loose sprite onto a circle") << "circle" << false << false;
+    QTest::newRow("loose sprite onto a polygon") << "polygon" << false << false;
+    QTest::newRow("onto a circle that carries a sprite") << "circle" << false << true;
+    QTest::newRow("onto a polygon that carries a sprite") << "polygon" << false << true;
+    QTest::newRow("sprite tied to another circle") << "circle" << true << false;
+}
+
+void TestLevelCommands::undoOfATieUnties()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, spriteWasTied);
+    QFETCH(bool, shapeCarriedOne);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QUndoStack* stack = window.undoStack();
+    const QString ball = testDataPath(QStringLiteral("sprites/ball.png"));
+    ShapeItem* host = addHost(window, kind, QPointF(100, 50));
+    graphicsOf(host)->setRotation(30);
+    host->adjustShape();
+    GraphicItem* sprite = addSprite(window, QPointF(-100, 0), ball);
+    sprite->setRotation(10);
+    CircleShapeItem* earlierHost = nullptr;
+    if (spriteWasTied) {
+        earlierHost = addCircle(window, QPointF(-100, 0));
+        earlierHost->setRotation(10);
+        earlierHost->adjustShape();
+        earlierHost->syncWithSyncee(sprite);
+    }
+    GraphicItem* earlierSprite = nullptr;
+    if (shapeCarriedOne) {
+        earlierSprite = addSprite(window, QPointF(100, 50), ball);
+        host->syncWithSyncee(earlierSprite);
+    }
+    QCOMPARE(sprite->scenePos(), QPointF(-100, 0));
+    QCOMPARE(sprite->rotation(), 10.0);
+    const QString untied = QStringLiteral("the %1's earlier sprite was untied").arg(kind);
+
+    // Grabbed by its corner, beside a shape it may be tied to; the pointer ends on the shape.
+    shiftDrag(window, QPointF(-92.5, 7.5), QPointF(100, 50));
+    QCOMPARE(tiedShape(sprite), host);
+    QCOMPARE(sprite->scenePos(), QPointF(100, 50));
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->index(), 1);
+    QCOMPARE(shownProblem(window).contains(untied), shapeCarriedOne);
+    if (shapeCarriedOne)
+        QCOMPARE(tiedShape(earlierSprite), nullptr);
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(stack->index(), 0);
+    QCOMPARE(sprite->parentItem(), nullptr);
+    QCOMPARE(sprite->scenePos(), QPointF(-100, 0));
+    QCOMPARE(sprite->rotation(), 10.0);
+    QCOMPARE(tiedShape(sprite), static_cast<ShapeItem*>(earlierHost));
+    QCOMPARE(tiedSprite(host), earlierSprite);
+    QVERIFY(!shownProblem(window).contains(untied));
+    // The shape moved by hand goes without the sprite it no longer carries.
+    typeIntoPanel(window, graphicsOf(host), QStringLiteral("Position"), QStringLiteral("150, 80"));
+    QCOMPARE(graphicsOf(host)->pos(), QPointF(150, 80));
+    QCOMPARE(sprite->scenePos(), QPointF(-100, 0));
+    if (shapeCarriedOne)
+        QCOMPARE(earlierSprite->scenePos(), QPointF(150, 80));
+
+    window.form().actionRedo->trigger();
+    QCOMPARE(tiedShape(sprite), host);
+    QCOMPARE(sprite->scenePos(), QPointF(150, 80));
+    QCOMPARE(sprite->rotation(), 30.0);
+    if (earlierHost)
+        QCOMPARE(tiedSprite(earlierHost), nullptr);
+    if (shapeCarriedOne)
+        QCOMPARE(tiedShape(earlierSprite), nullptr);
+}
+
+// Whatever places a body by hand lays at once what hangs on it, as a tick
+// does: the sprite tied to its shape and the drawn ends of its joints.
+void TestLevelCommands::handPlacedBodyCarriesWhatHangsOnIt_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("road");
+    const QList<std::pair<const char*, const char*>> kinds = {
+        {"pin", "cpPinAction"},
+        {"slide", "cpSlideAction"},
+        {"pivot", "cpPivotAction"},
+        {"spring", "cpSpringAction"},
+        {"rotary spring", "cpRotarySpringAction"},
+        {"rotary limit", "cpRotaryLimitAction"},
+        {"gear", "cpGearAction"},
+        {"motor", "cpMotorAction"},
+        {"groove", "cpGrooveAction"},
+    };
+    for (const char* road : {"drag", "panel position", "panel rotation", "rescale", "undo", "redo"}) {
+        for (const auto& [kind, action] : kinds)
+            QTest::addRow("%s, %s", kind, road) << action << road;
+    }
+}
+
+void TestLevelCommands::handPlacedBodyCarriesWhatHangsOnIt()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, road);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    CircleShapeItem* a = addCircle(window, QPointF(-50, 0));
+    addCircle(window, QPointF(50, 0));
+    GraphicItem* sprite = addSprite(window, QPointF(-50, 0), testDataPath(QStringLiteral("sprites/ball.png")));
+    a->syncWithSyncee(sprite);
+    auto* tool = window.findChild<QAction*>(action);
+    QVERIFY(tool);
+    tool->trigger();
+    // Off the centre of the first body, so that its turn moves the end too.
+    dragOnCanvas(window, QPointF(-47, 4), QPointF(50, 0));
+    AbstractLineJointItem* joint = nullptr;
+    for (QGraphicsItem* item : canvas->editorScene()->items())
+        if (auto* found = dynamic_cast<AbstractLineJointItem*>(item))
+            joint = found;
+    QVERIFY(joint);
+    QVERIFY(cpSpaceContainsConstraint(canvas->space(), joint->constraint()));
+    window.form().pointerAction->trigger();
+
+    QPointF place(-50, 0);
+    qreal angle = 0;
+    QLineF before = joint->line();
+    if (road == QLatin1String("drag")) {
+        dragOnCanvas(window, QPointF(-54, -4), QPointF(-54, 56));
+        place = QPointF(-50, 60);
+    } else if (road == QLatin1String("panel position")) {
+        QVERIFY(typeIntoPanel(window, a, QStringLiteral("Position"), QStringLiteral("-20, 40")));
+        place = QPointF(-20, 40);
+    } else if (road == QLatin1String("panel rotation")) {
+        QVERIFY(typeIntoPanel(window, a, QStringLiteral("Rotation"), QStringLiteral("30")));
+        angle = 30;
+    } else if (road == QLatin1String("rescale")) {
+        typeIntoInputDialog(QStringLiteral("2"));
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+        place = QPointF(-100, 0);
+    } else {
+        // The tied sprite set in the panel takes its body along, and so do undo and redo.
+        QVERIFY(typeIntoPanel(window, sprite, QStringLiteral("position"), QStringLiteral("-20, 40")));
+        QCOMPARE(bodyPlace(a), QPointF(-20, 40));
+        before = joint->line();
+        window.form().actionUndo->trigger();
+        if (road == QLatin1String("redo")) {
+            before = joint->line();
+            window.form().actionRedo->trigger();
+            place = QPointF(-20, 40);
+        }
+    }
+    QCOMPARE(bodyPlace(a), place);
+    QCOMPARE(a->rotation(), angle);
+    QCOMPARE(sprite->scenePos(), place);
+    QCOMPARE(sprite->rotation(), angle);
+    // A turn moves no end of a joint drawn between the bodies' centres.
+    if (road != QLatin1String("panel rotation"))
+        QVERIFY(joint->line() != before);
+    const QLineF shown = joint->line();
+    const QPointF nodes[] = {joint->endA()->pos(), joint->endB()->pos()};
+    joint->adjust();
+    QCOMPARE(shown, joint->line());
+    QCOMPARE(nodes[0], joint->endA()->pos());
+    QCOMPARE(nodes[1], joint->endB()->pos());
+}
+
+// A tied sprite set in the panel takes its shape and body along, so that the
+// window and the file agree; undo and redo take both. A sprite whose shape
+// cannot move alone (glued onto another) is not moved, and the panel says why.
+void TestLevelCommands::tiedSpriteEditedInThePanelCarriesItsShape_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("circle, position") << "circle" << "position" << "60, 260";
+    QTest::newRow("circle, rotation") << "circle" << "rotation" << "30";
+    QTest::newRow("polygon, position") << "polygon" << "position" << "60, 260";
+    QTest::newRow("polygon, rotation") << "polygon" << "rotation" << "30";
+    QTest::newRow("glued circle, position") << "glued" << "position" << "60, 260";
+    QTest::newRow("glued circle, rotation") << "glued" << "rotation" << "30";
+}
+
+void TestLevelCommands::tiedSpriteEditedInThePanelCarriesItsShape()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, row);
+    QFETCH(QString, text);
+    const QString level = m_dir->filePath(QStringLiteral("tied.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.openFile(level);
+    QUndoStack* stack = window.undoStack();
+    ShapeItem* host = addHost(window, kind == QLatin1String("glued") ? QStringLiteral("circle") : kind, QPointF(0, 200));
+    if (kind == QLatin1String("glued")) {
+        CircleShapeItem* base = addCircle(window, QPointF(5, 200));
+        base->dropped(graphicsOf(host));
+        QCOMPARE(graphicsOf(host)->parentItem(), static_cast<QGraphicsItem*>(base));
+    }
+    GraphicItem* sprite = addSprite(window, QPointF(0, 200), testDataPath(QStringLiteral("sprites/ball.png")));
+    host->syncWithSyncee(sprite);
+    const QPointF place = sprite->scenePos();
+
+    typeIntoPanel(window, sprite, row, text);
+    if (kind == QLatin1String("glued")) {
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(sprite->scenePos(), place);
+        QCOMPARE(sprite->rotation(), 0.0);
+        QVERIFY2(shownProblem(window).contains(QStringLiteral("glued")), qPrintable(shownProblem(window)));
+        return;
+    }
+    const QPointF moved = row == QLatin1String("position") ? QPointF(60, 260) : place;
+    const qreal turned = row == QLatin1String("rotation") ? 30 : 0;
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(sprite->scenePos(), moved);
+    QCOMPARE(sprite->rotation(), turned);
+    QCOMPARE(graphicsOf(host)->scenePos(), moved);
+    QCOMPARE(graphicsOf(host)->rotation(), turned);
+    QCOMPARE(bodyPlace(host), moved);
+    QCOMPARE(cpBodyGetAngle(cpShapeGetBody(host->cpshape())), radiansFromDegrees(turned));
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(level);
+    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    window.openFile(level);
+    const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
+    QCOMPARE(sprites.size(), 1);
+    QCOMPARE(sprites.first()->scenePos(), moved);
+    // The body keeps its angle at single precision.
+    QVERIFY(std::fabs(sprites.first()->rotation() - turned) < 1e-4);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(level)), comparable(first));
     QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));

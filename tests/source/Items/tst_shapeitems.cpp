@@ -661,11 +661,9 @@ void TestShapeItems::circleKeysAndMoment()
     QCOMPARE(c->rotation(), 0.0);
     QCOMPARE(cpBodyGetAngle(body), 0.0);
 
-    // Position and Rotation move only the drawing.
+    // Position and Rotation place the body with the drawing.
     QVERIFY(c->setProperty("Position", QPointF(30, 40)));
     QVERIFY(c->setProperty("Rotation", 45.0f));
-    QVERIFY(near(toPoint(cpBodyGetPosition(body)), QPointF(0, 0)));
-    c->adjustShape();
     QVERIFY(near(toPoint(cpBodyGetPosition(body)), QPointF(30, 40)));
     QVERIFY(std::fabs(cpBodyGetAngle(body) - 45 * radiansPerDegree) < 1e-7);
 }

@@ -1,0 +1,48 @@
+#ifndef TIECOMMAND_H
+#define TIECOMMAND_H
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QString>
+#include <QUndoCommand>
+
+#include "Commands/UndoCommands.h"
+
+class QGraphicsItem;
+class ShapeItem;
+
+// The tie of a sprite to a shape that a Shift-drop makes, as a step of the
+// history. A shape carries one sprite and a sprite follows one shape, so the
+// tie unties the sprite's earlier shape and the shape's earlier sprite, and
+// says so of the latter. Undo unties the sprite, ties the earlier ones again
+// where they stand, and turns the sprite back; its place is the step of the
+// drag that dropped it (SelectionDrag), done before the tie and undone after.
+//
+// Holds the items through watched references: one gone is left alone.
+class TieCommand : public QUndoCommand
+{
+    Q_DECLARE_TR_FUNCTIONS(TieCommand)
+
+public:
+    // Ties the sprite (a graphics item that can follow a shape) to the shape:
+    // pushed on the undo stack of the sprite's scene, or done once without one.
+    static void tie(ShapeItem* shape, QGraphicsItem* sprite);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TieCommand(ShapeItem* shape, QGraphicsItem* sprite);
+
+    // What the sprite's scene shows of the shape's earlier sprite.
+    void say(bool shown) const;
+
+    QPointer<ShapeItem> m_shape;
+    UndoItemRef m_sprite;
+    QPointer<ShapeItem> m_spriteEarlierShape;
+    UndoItemRef m_shapeEarlierSprite;
+    qreal m_rotation;
+    QString m_untied;
+};
+
+#endif // TIECOMMAND_H
