@@ -323,6 +323,8 @@ private slots:
     void clearAndShutDownWhileEverythingRuns();
     void missingLevelOpensTitled_data();
     void missingLevelOpensTitled();
+    void missingPhysicsFileIsTold_data();
+    void missingPhysicsFileIsTold();
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
@@ -1041,6 +1043,45 @@ void TestKFLevelEditor::missingLevelOpensTitled()
     QVERIFY(shownProblem(reopened).isEmpty());
 }
 
+// A level whose physics file is not beside it opens without physics and says
+// so, through Open; one with a physics file (even an empty one) says nothing,
+// nor does a level file that holds nothing.
+void TestKFLevelEditor::missingPhysicsFileIsTold_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("physics");
+    QTest::addColumn<int>("circles");
+    QTest::addColumn<QString>("said");
+    const QString told = QStringLiteral("level.kfml.phyxml was not found beside the level: it opens without physics");
+    const QString sprite = QStringLiteral("<view><item file=\"%1\" shape_id=\"3\"/></view>")
+                               .arg(testDataPath(QStringLiteral("sprites/ball.png")));
+    const QString space = QStringLiteral("<space>%1</space>").arg(physicsAt(QStringLiteral("circle"), 40, 0));
+    QTest::newRow("a sprite naming a shape, no physics file") << sprite << "none" << 0 << told;
+    QTest::newRow("an empty view, no physics file") << "<view/>" << "none" << 0 << told;
+    QTest::newRow("a physics file beside") << sprite << space << 2 << "";
+    QTest::newRow("an empty physics file beside") << sprite << "" << 0 << "";
+    QTest::newRow("an empty level file, no physics file") << "" << "none" << 0 << "";
+}
+
+void TestKFLevelEditor::missingPhysicsFileIsTold()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, physics);
+    QFETCH(int, circles);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeTextFile(path, level));
+    if (physics != QLatin1String("none"))
+        QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), physics));
+    KFLevelEditor window;
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    QCOMPARE(itemsOf<CircleShapeItem>(window, CircleShapeItemType).size(), circles);
+    QCOMPARE(shownProblem(window), said);
+}
+
 // Images and sheets named by a relative path are found beside the level, then
 // in the working folder; absolute paths as they are. The level keeps every
 // name as it came.
@@ -1079,6 +1120,7 @@ void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
     QVERIFY(writeFile(level, QStringLiteral("<view><spritesheet file=\"%1\" z=\"1\"><item file=\"a.png\" x=\"1\" y=\"2\" z=\"0\"/>"
                                             "</spritesheet><item file=\"%2\" x=\"5\" y=\"6\" z=\"0\"/></view>")
                                  .arg(plist, image).toUtf8()));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
     // Started from a folder that is neither.
     WorkingFolder working(dir.filePath(QStringLiteral("work")));
 
@@ -1250,6 +1292,7 @@ void TestKFLevelEditor::unshownImagesAreCounted()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("other.plist")), "<view/>"));
     const QString level = dir.filePath(QStringLiteral("level.kfml"));
     QVERIFY(writeFile(level, "<view>" + items + "</view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
     WorkingFolder working(dir.filePath(QStringLiteral("work")));
 
     KFLevelEditor window;
@@ -1268,6 +1311,7 @@ void TestKFLevelEditor::statusMessageStaysUntilReplaced()
     const QString good = dir.filePath(QStringLiteral("good.kfml"));
     QVERIFY(writeFile(broken, "<view><item"));
     QVERIFY(writeFile(good, "<view/>"));
+    QVERIFY(writeFile(good + QStringLiteral(".phyxml"), QByteArray()));
     KFLevelEditor window;
     QToolBar* bar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
 
