@@ -325,6 +325,8 @@ private slots:
     void missingLevelOpensTitled();
     void missingPhysicsFileIsTold_data();
     void missingPhysicsFileIsTold();
+    void spriteScalesHeldAtTheBoundAreTold_data();
+    void spriteScalesHeldAtTheBoundAreTold();
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
@@ -1080,6 +1082,46 @@ void TestKFLevelEditor::missingPhysicsFileIsTold()
     QCOMPARE(window.currentFileName(), path);
     QCOMPARE(itemsOf<CircleShapeItem>(window, CircleShapeItemType).size(), circles);
     QCOMPARE(shownProblem(window), said);
+}
+
+// A sprite's scale read past the editor's bound is held at it and said, as a
+// scale held for its nest is; one within the bound, or 0 (the file's 1), is
+// taken without a word.
+void TestKFLevelEditor::spriteScalesHeldAtTheBoundAreTold_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("1e12") << "1e12" << 1e9 << true;
+    QTest::newRow("1e-12") << "1e-12" << 1e-9 << true;
+    QTest::newRow("-1e12") << "-1e12" << -1e9 << true;
+    QTest::newRow("-1e-12") << "-1e-12" << -1e-9 << true;
+    QTest::newRow("1e9, the bound") << "1e9" << 1e9 << false;
+    QTest::newRow("-1e-9, the bound") << "-1e-9" << -1e-9 << false;
+    QTest::newRow("2.5") << "2.5" << 2.5 << false;
+    QTest::newRow("0, the file's 1") << "0" << 1.0 << false;
+}
+
+void TestKFLevelEditor::spriteScalesHeldAtTheBoundAreTold()
+{
+    QFETCH(QString, written);
+    QFETCH(double, held);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scaled.kfml"));
+    const QString file = testDataPath(QStringLiteral("sprites/ball.png"));
+    QVERIFY(writeTextFile(path, QStringLiteral("<view><item file=\"%1\" scale=\"%2\"/></view>").arg(file, written)));
+    QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), QString()));
+    KFLevelEditor window;
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
+    QCOMPARE(sprites.size(), 1);
+    QCOMPARE(sprites.first()->scale(), held);
+    QCOMPARE(shownProblem(window),
+             told ? QStringLiteral("1 value past the editor's bounds was held at them: the scale of the sprite %1").arg(file)
+                  : QString());
 }
 
 // Images and sheets named by a relative path are found beside the level, then
