@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -43,6 +44,7 @@
 #include "Items/GraphicItem.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SpriteSheetItem.h"
+#include "Items/TextItem.h"
 #include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "LevelFileText.h"
@@ -327,6 +329,8 @@ private slots:
     void missingPhysicsFileIsTold();
     void spriteScalesHeldAtTheBoundAreTold_data();
     void spriteScalesHeldAtTheBoundAreTold();
+    void textHoldsWhatASaveKeeps_data();
+    void textHoldsWhatASaveKeeps();
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
@@ -1122,6 +1126,101 @@ void TestKFLevelEditor::spriteScalesHeldAtTheBoundAreTold()
     QCOMPARE(shownProblem(window),
              told ? QStringLiteral("1 value past the editor's bounds was held at them: the scale of the sprite %1").arg(file)
                   : QString());
+}
+
+void TestKFLevelEditor::textHoldsWhatASaveKeeps_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("shown");
+    // How many characters the window says it left out.
+    QTest::addColumn<int>("dropped");
+    const QString h = QStringLiteral("h");
+    const QString i = QStringLiteral("i");
+    const QString high(QChar(0xd83d));
+    const QString low(QChar(0xde00));
+    QTest::newRow("NUL") << "paste" << h + QChar(0) + i << "hi" << 1;
+    QTest::newRow("start of heading") << "paste" << h + QChar(1) + i << "hi" << 1;
+    QTest::newRow("escape") << "paste" << h + QChar(0x1b) + i << "hi" << 1;
+    QTest::newRow("unit separator") << "paste" << h + QChar(0x1f) + i << "hi" << 1;
+    QTest::newRow("U+FFFE") << "paste" << h + QChar(0xfffe) + i << "hi" << 1;
+    QTest::newRow("U+FFFF") << "paste" << h + QChar(0xffff) + i << "hi" << 1;
+    QTest::newRow("lone high surrogate") << "paste" << h + high + i << "hi" << 1;
+    QTest::newRow("lone low surrogate") << "paste" << h + low + i << "hi" << 1;
+    QTest::newRow("halves the wrong way round") << "paste" << h + low + high + i << "hi" << 2;
+    QTest::newRow("several") << "paste" << QChar(2) + h + QChar(0xffff) + QChar(7) + i + QChar(0) << "hi" << 4;
+    QTest::newRow("tab kept") << "paste" << h + QLatin1Char('\t') + i << "h\ti" << 0;
+    QTest::newRow("line feed kept") << "paste" << h + QLatin1Char('\n') + i << "h\ni" << 0;
+    QTest::newRow("CR LF, a line break") << "paste" << h + QStringLiteral("\r\n") + i << "h\ni" << 0;
+    QTest::newRow("a surrogate pair kept") << "paste" << h + high + low + i << h + high + low + i << 0;
+    QTest::newRow("U+FFFD and U+FEFF kept") << "paste" << h + QChar(0xfffd) + QChar(0xfeff) + i
+                                            << h + QChar(0xfffd) + QChar(0xfeff) + i << 0;
+    QTest::newRow("typed control") << "type" << h + QChar(1) + i << "hi" << 1;
+    QTest::newRow("typed lone surrogate") << "type" << h + high + i << "hi" << 1;
+    QTest::newRow("typed tab kept") << "type" << h + QLatin1Char('\t') + i << "h\ti" << 0;
+    QTest::newRow("input method control") << "input method" << h + QChar(0x1b) + QChar(0xffff) + i << "hi" << 2;
+}
+
+// What a text is given by a paste (Shift+Insert), typing or an input method is held as a save
+// writes it: what a level file cannot hold is left out, and the window says
+// so. Saved and reopened, the text is what the window showed.
+void TestKFLevelEditor::textHoldsWhatASaveKeeps()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, inserted);
+    QFETCH(QString, shown);
+    QFETCH(int, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.kfml"));
+    QVERIFY(writeTextFile(path, QString()));
+    {
+        KFLevelEditor window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.openFile(path);
+        EditorView* canvas = window.form().editorView;
+        window.form().TextItemAction->trigger();
+        clickOnCanvas(window, QPointF(0, 0));
+        const QList<TextItem*> texts = itemsOf<TextItem>(window, TextItemType);
+        QCOMPARE(texts.size(), 1);
+        TextItem* text = texts.first();
+        // A click on the text puts its cursor in.
+        clickOnCanvas(window, text->mapToScene(text->boundingRect().center()));
+        QCOMPARE(canvas->editorScene()->focusItem(), text);
+        if (road == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(inserted);
+            QTest::keyClick(canvas->viewport(), Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (road == QLatin1String("type")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, inserted);
+            QCoreApplication::sendEvent(canvas->viewport(), &press);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(inserted);
+            QCoreApplication::sendEvent(canvas, &commit);
+        }
+        QCOMPARE(text->toPlainText(), shown);
+        const QString said = shownProblem(window);
+        if (dropped == 0)
+            QCOMPARE(said, QString());
+        else
+            QVERIFY2(said.startsWith(QStringLiteral("%1 character").arg(dropped))
+                         && said.endsWith(QStringLiteral(" left out of the text")),
+                     qPrintable(said));
+        // Undone and redone (the text's own menu) as one edit with what
+        // brought it: what was left out never comes back.
+        text->document()->undo();
+        QCOMPARE(text->toPlainText(), QString());
+        text->document()->redo();
+        QCOMPARE(text->toPlainText(), shown);
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
+    }
+    KFLevelEditor reopened;
+    reopened.openFile(path);
+    const QList<TextItem*> texts = itemsOf<TextItem>(reopened, TextItemType);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first()->toPlainText(), shown);
 }
 
 // Images and sheets named by a relative path are found beside the level, then
