@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QObject>
 #include <QStringList>
@@ -190,6 +191,12 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
         problems.report(ProblemSink::Note, Tr::tr("%1 does not exist yet; Save creates it").arg(shown));
     problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
     problems.report(ProblemSink::Warning, transformer.heldValuesMessage());
+    // Sprites that name shapes lose them without a word otherwise. A level file
+    // that is not there, or empty, holds nothing the physics file would carry.
+    if (serializer.lastLoadFoundNoFile() && !transformer.levelFileMissing() && !transformer.loadedEmptyFile())
+        problems.report(ProblemSink::Note,
+                        Tr::tr("%1 was not found beside the level: it opens without physics")
+                            .arg(QFileInfo(path).fileName() + QStringLiteral(".phyxml")));
     cpSpaceEachConstraint(view->space(), colorEachConstraint, nullptr);
     cpSpaceReindexStatic(view->space());
     return untitled.isEmpty() ? LevelRead::Read : LevelRead::Untitled;

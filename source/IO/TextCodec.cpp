@@ -72,9 +72,30 @@ std::string xmlSafeText(const std::string& utf8)
     return safe;
 }
 
+bool leftOutOnSave(const QString& text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20)
+        return c != '\t' && c != '\n' && c != '\r';
+    if (c == 0xfffe || c == 0xffff)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
 QString writableText(const QString& text)
 {
-    return decodeText(xmlSafeText(encodeText(text)));
+    // What is kept holds no surrogate out of its pair: each half kept is
+    // next to the other, which is kept too.
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!leftOutOnSave(text, i))
+            kept += text.at(i);
+    return kept;
 }
 
 double numberFromText(const QString& text)

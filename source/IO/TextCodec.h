@@ -14,8 +14,11 @@ std::string encodeText(const QString& text);
 // line feed and carriage return, surrogates, U+FFFE and U+FFFF): a document
 // holding any of them is not well-formed and a NUL ends it for the reader.
 std::string xmlSafeText(const std::string& utf8);
-// The text as a save writes it (what XML cannot hold left out): text the editor
-// holds is kept so, and a saved level reopens to the same text.
+// Whether a save leaves out the character at i: what xmlSafeText drops, and a
+// surrogate that is not half of a pair (which UTF-8 cannot encode).
+bool leftOutOnSave(const QString& text, qsizetype i);
+// The text as a save writes it (each character leftOutOnSave left out): text
+// the editor holds is kept so, and a saved level reopens to the same text.
 QString writableText(const QString& text);
 
 // A number read from a file: malformed text and values that are not finite

@@ -767,8 +767,10 @@ void GraphicItem::read(IOTransformer& io)
         setRotation(numberAttribute(io, "angle"));
     if (io.attributeExists("scale")) {
         const double s = numberAttribute(io, "scale");
-        const double wanted = s == 0.0 ? 1.0 : boundedScale(s);
-        setScale(wanted);
+        // 0 is how the file says 1; anything else kept other than it came was
+        // held, at the editor's bound or at its nest's.
+        const double wanted = s == 0.0 ? 1.0 : s;
+        setScale(boundedScale(wanted));
         if (scale() != wanted)
             io.noteHeldValue(tr("the scale of the sprite %1").arg(file));
     }

@@ -3,10 +3,16 @@
 #include "IO/TextCodec.h"
 #include "Items/ShapePaint.h"
 #include "Items/Item.h"
+#include "Scene/EditorScene.h"
+#include "Scene/ProblemSink.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTransform>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,6 +78,83 @@ TextItem::TextItem(QGraphicsItem* parent)
     setTextInteractionFlags(Qt::TextEditorInteraction);
     setFlag(QGraphicsItem::ItemIsSelectable);
     setFlag(QGraphicsItem::ItemIsMovable);
+    // contentsChange names the part changed, and comes first; the document
+    // can be edited again once contentsChanged says the change is done.
+    QTextDocument* text = document();
+    connect(text, &QTextDocument::contentsChange, this, [this](int from, int, int added) { noteChanged(from, added); });
+    connect(text, &QTextDocument::contentsChanged, this, &TextItem::dropWhatASaveLeavesOut);
+}
+
+void TextItem::noteChanged(int from, int added)
+{
+    if (m_addedFrom < 0) {
+        m_addedFrom = from;
+        m_addedTo = from + added;
+    } else {
+        m_addedFrom = std::min(m_addedFrom, from);
+        m_addedTo = std::max(m_addedTo, from + added);
+    }
+}
+
+void TextItem::dropWhatASaveLeavesOut()
+{
+    if (m_dropping || m_addedFrom < 0)
+        return;
+    QTextDocument* text = document();
+    // One character on each side tells a half of a surrogate pair whose
+    // other half was there before, or was just taken away.
+    const int last = text->characterCount() - 1;
+    const int from = std::clamp(m_addedFrom - 1, 0, last);
+    const int to = std::clamp(m_addedTo + 1, from, last);
+    m_addedFrom = m_addedTo = -1;
+    QTextCursor cursor(text);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    // One character a position, block breaks as U+2029.
+    const QString added = cursor.selectedText();
+    std::vector<int> dropped;
+    for (qsizetype i = 0; i < added.size(); ++i)
+        if (leftOutOnSave(added, i))
+            dropped.push_back(from + int(i));
+    if (dropped.empty())
+        return;
+
+    m_dropping = true;
+    // Undone with the edit that brought them (a paste, a drop and an input
+    // method's text are each one block); a text just set has no history to
+    // join, and gets none.
+    const bool undoing = text->isUndoRedoEnabled();
+    const bool history = text->isUndoAvailable() || text->isRedoAvailable();
+    if (history) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        text->setUndoRedoEnabled(false);
+        cursor.beginEditBlock();
+    }
+    for (auto at = dropped.rbegin(); at != dropped.rend(); ++at) {
+        cursor.setPosition(*at);
+        cursor.setPosition(*at + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    text->setUndoRedoEnabled(undoing);
+    m_dropping = false;
+
+    tellLeftOut(int(dropped.size()));
+}
+
+void TextItem::tellLeftOut(int count)
+{
+    auto* editor = qobject_cast<EditorScene*>(scene());
+    ProblemSink* problems = editor ? editor->problems() : nullptr;
+    if (!problems)
+        return;
+    problems->report(ProblemSink::Warning,
+                     count == 1 ? tr("1 character a level file cannot hold (a control character, U+FFFE, U+FFFF or "
+                                     "half of a surrogate pair) was left out of the text")
+                                : tr("%1 characters a level file cannot hold (control characters, U+FFFE, U+FFFF or "
+                                     "halves of surrogate pairs) were left out of the text")
+                                      .arg(count));
 }
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -104,7 +187,22 @@ void TextItem::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
-    QGraphicsTextItem::keyPressEvent(event);
+    // Typed text goes in as an edit of its own, which what is left out of it
+    // later could not join on the text's undo history: it is taken out here.
+    const QString typed = event->text();
+    const QString kept = writableText(typed);
+    if (kept == typed) {
+        QGraphicsTextItem::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent held(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                   event->nativeModifiers(), kept, event->isAutoRepeat(), quint16(event->count()), event->device());
+    const int revision = document()->revision();
+    QGraphicsTextItem::keyPressEvent(&held);
+    event->setAccepted(held.isAccepted());
+    // A key that edits by itself (Backspace, Escape) is no text left out.
+    if (!kept.isEmpty() && document()->revision() != revision)
+        tellLeftOut(int(typed.size() - kept.size()));
 }
 
 void TextItem::focusInEvent(QFocusEvent* event)

@@ -38,6 +38,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Every road into the document (a paste, a drop, an input method,
+    // setPlainText) ends in one change of it: what was added is held as a
+    // save writes it, and the user is told of what was left out. Typing is
+    // held before it goes in (keyPressEvent).
+    void noteChanged(int from, int added);
+    void dropWhatASaveLeavesOut();
+    void tellLeftOut(int count);
+
+    // The part of the document changed since it was last checked ([m_addedFrom,
+    // m_addedTo), positions after the change, empty where text was only taken
+    // away); m_addedFrom < 0 for none.
+    int m_addedFrom = -1;
+    int m_addedTo = -1;
+    bool m_dropping = false;
 };
 
 #endif // TEXTITEM_H

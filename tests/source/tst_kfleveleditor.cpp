@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -43,6 +44,7 @@
 #include "Items/GraphicItem.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SpriteSheetItem.h"
+#include "Items/TextItem.h"
 #include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "LevelFileText.h"
@@ -323,6 +325,12 @@ private slots:
     void clearAndShutDownWhileEverythingRuns();
     void missingLevelOpensTitled_data();
     void missingLevelOpensTitled();
+    void missingPhysicsFileIsTold_data();
+    void missingPhysicsFileIsTold();
+    void spriteScalesHeldAtTheBoundAreTold_data();
+    void spriteScalesHeldAtTheBoundAreTold();
+    void textHoldsWhatASaveKeeps_data();
+    void textHoldsWhatASaveKeeps();
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
@@ -1041,6 +1049,180 @@ void TestKFLevelEditor::missingLevelOpensTitled()
     QVERIFY(shownProblem(reopened).isEmpty());
 }
 
+// A level whose physics file is not beside it opens without physics and says
+// so, through Open; one with a physics file (even an empty one) says nothing,
+// nor does a level file that holds nothing.
+void TestKFLevelEditor::missingPhysicsFileIsTold_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("physics");
+    QTest::addColumn<int>("circles");
+    QTest::addColumn<QString>("said");
+    const QString told = QStringLiteral("level.kfml.phyxml was not found beside the level: it opens without physics");
+    const QString sprite = QStringLiteral("<view><item file=\"%1\" shape_id=\"3\"/></view>")
+                               .arg(testDataPath(QStringLiteral("sprites/ball.png")));
+    const QString space = QStringLiteral("<space>%1</space>").arg(physicsAt(QStringLiteral("circle"), 40, 0));
+    QTest::newRow("a sprite naming a shape, no physics file") << sprite << "none" << 0 << told;
+    QTest::newRow("an empty view, no physics file") << "<view/>" << "none" << 0 << told;
+    QTest::newRow("a physics file beside") << sprite << space << 2 << "";
+    QTest::newRow("an empty physics file beside") << sprite << "" << 0 << "";
+    QTest::newRow("an empty level file, no physics file") << "" << "none" << 0 << "";
+}
+
+void TestKFLevelEditor::missingPhysicsFileIsTold()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, physics);
+    QFETCH(int, circles);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeTextFile(path, level));
+    if (physics != QLatin1String("none"))
+        QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), physics));
+    KFLevelEditor window;
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    QCOMPARE(itemsOf<CircleShapeItem>(window, CircleShapeItemType).size(), circles);
+    QCOMPARE(shownProblem(window), said);
+}
+
+// A sprite's scale read past the editor's bound is held at it and said, as a
+// scale held for its nest is; one within the bound, or 0 (the file's 1), is
+// taken without a word.
+void TestKFLevelEditor::spriteScalesHeldAtTheBoundAreTold_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("1e12") << "1e12" << 1e9 << true;
+    QTest::newRow("1e-12") << "1e-12" << 1e-9 << true;
+    QTest::newRow("-1e12") << "-1e12" << -1e9 << true;
+    QTest::newRow("-1e-12") << "-1e-12" << -1e-9 << true;
+    QTest::newRow("1e9, the bound") << "1e9" << 1e9 << false;
+    QTest::newRow("-1e-9, the bound") << "-1e-9" << -1e-9 << false;
+    QTest::newRow("2.5") << "2.5" << 2.5 << false;
+    QTest::newRow("0, the file's 1") << "0" << 1.0 << false;
+}
+
+void TestKFLevelEditor::spriteScalesHeldAtTheBoundAreTold()
+{
+    QFETCH(QString, written);
+    QFETCH(double, held);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scaled.kfml"));
+    const QString file = testDataPath(QStringLiteral("sprites/ball.png"));
+    QVERIFY(writeTextFile(path, QStringLiteral("<view><item file=\"%1\" scale=\"%2\"/></view>").arg(file, written)));
+    QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), QString()));
+    KFLevelEditor window;
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
+    QCOMPARE(sprites.size(), 1);
+    QCOMPARE(sprites.first()->scale(), held);
+    QCOMPARE(shownProblem(window),
+             told ? QStringLiteral("1 value past the editor's bounds was held at them: the scale of the sprite %1").arg(file)
+                  : QString());
+}
+
+void TestKFLevelEditor::textHoldsWhatASaveKeeps_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("shown");
+    // How many characters the window says it left out.
+    QTest::addColumn<int>("dropped");
+    const QString h = QStringLiteral("h");
+    const QString i = QStringLiteral("i");
+    const QString high(QChar(0xd83d));
+    const QString low(QChar(0xde00));
+    QTest::newRow("NUL") << "paste" << h + QChar(0) + i << "hi" << 1;
+    QTest::newRow("start of heading") << "paste" << h + QChar(1) + i << "hi" << 1;
+    QTest::newRow("escape") << "paste" << h + QChar(0x1b) + i << "hi" << 1;
+    QTest::newRow("unit separator") << "paste" << h + QChar(0x1f) + i << "hi" << 1;
+    QTest::newRow("U+FFFE") << "paste" << h + QChar(0xfffe) + i << "hi" << 1;
+    QTest::newRow("U+FFFF") << "paste" << h + QChar(0xffff) + i << "hi" << 1;
+    QTest::newRow("lone high surrogate") << "paste" << h + high + i << "hi" << 1;
+    QTest::newRow("lone low surrogate") << "paste" << h + low + i << "hi" << 1;
+    QTest::newRow("halves the wrong way round") << "paste" << h + low + high + i << "hi" << 2;
+    QTest::newRow("several") << "paste" << QChar(2) + h + QChar(0xffff) + QChar(7) + i + QChar(0) << "hi" << 4;
+    QTest::newRow("tab kept") << "paste" << h + QLatin1Char('\t') + i << "h\ti" << 0;
+    QTest::newRow("line feed kept") << "paste" << h + QLatin1Char('\n') + i << "h\ni" << 0;
+    QTest::newRow("CR LF, a line break") << "paste" << h + QStringLiteral("\r\n") + i << "h\ni" << 0;
+    QTest::newRow("a surrogate pair kept") << "paste" << h + high + low + i << h + high + low + i << 0;
+    QTest::newRow("U+FFFD and U+FEFF kept") << "paste" << h + QChar(0xfffd) + QChar(0xfeff) + i
+                                            << h + QChar(0xfffd) + QChar(0xfeff) + i << 0;
+    QTest::newRow("typed control") << "type" << h + QChar(1) + i << "hi" << 1;
+    QTest::newRow("typed lone surrogate") << "type" << h + high + i << "hi" << 1;
+    QTest::newRow("typed tab kept") << "type" << h + QLatin1Char('\t') + i << "h\ti" << 0;
+    QTest::newRow("input method control") << "input method" << h + QChar(0x1b) + QChar(0xffff) + i << "hi" << 2;
+}
+
+// What a text is given by a paste (Shift+Insert), typing or an input method is held as a save
+// writes it: what a level file cannot hold is left out, and the window says
+// so. Saved and reopened, the text is what the window showed.
+void TestKFLevelEditor::textHoldsWhatASaveKeeps()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, inserted);
+    QFETCH(QString, shown);
+    QFETCH(int, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.kfml"));
+    QVERIFY(writeTextFile(path, QString()));
+    {
+        KFLevelEditor window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.openFile(path);
+        EditorView* canvas = window.form().editorView;
+        window.form().TextItemAction->trigger();
+        clickOnCanvas(window, QPointF(0, 0));
+        const QList<TextItem*> texts = itemsOf<TextItem>(window, TextItemType);
+        QCOMPARE(texts.size(), 1);
+        TextItem* text = texts.first();
+        // A click on the text puts its cursor in.
+        clickOnCanvas(window, text->mapToScene(text->boundingRect().center()));
+        QCOMPARE(canvas->editorScene()->focusItem(), text);
+        if (road == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(inserted);
+            QTest::keyClick(canvas->viewport(), Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (road == QLatin1String("type")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, inserted);
+            QCoreApplication::sendEvent(canvas->viewport(), &press);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(inserted);
+            QCoreApplication::sendEvent(canvas, &commit);
+        }
+        QCOMPARE(text->toPlainText(), shown);
+        const QString said = shownProblem(window);
+        if (dropped == 0)
+            QCOMPARE(said, QString());
+        else
+            QVERIFY2(said.startsWith(QStringLiteral("%1 character").arg(dropped))
+                         && said.endsWith(QStringLiteral(" left out of the text")),
+                     qPrintable(said));
+        // Undone and redone (the text's own menu) as one edit with what
+        // brought it: what was left out never comes back.
+        text->document()->undo();
+        QCOMPARE(text->toPlainText(), QString());
+        text->document()->redo();
+        QCOMPARE(text->toPlainText(), shown);
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
+    }
+    KFLevelEditor reopened;
+    reopened.openFile(path);
+    const QList<TextItem*> texts = itemsOf<TextItem>(reopened, TextItemType);
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first()->toPlainText(), shown);
+}
+
 // Images and sheets named by a relative path are found beside the level, then
 // in the working folder; absolute paths as they are. The level keeps every
 // name as it came.
@@ -1079,6 +1261,7 @@ void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
     QVERIFY(writeFile(level, QStringLiteral("<view><spritesheet file=\"%1\" z=\"1\"><item file=\"a.png\" x=\"1\" y=\"2\" z=\"0\"/>"
                                             "</spritesheet><item file=\"%2\" x=\"5\" y=\"6\" z=\"0\"/></view>")
                                  .arg(plist, image).toUtf8()));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
     // Started from a folder that is neither.
     WorkingFolder working(dir.filePath(QStringLiteral("work")));
 
@@ -1250,6 +1433,7 @@ void TestKFLevelEditor::unshownImagesAreCounted()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("other.plist")), "<view/>"));
     const QString level = dir.filePath(QStringLiteral("level.kfml"));
     QVERIFY(writeFile(level, "<view>" + items + "</view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
     WorkingFolder working(dir.filePath(QStringLiteral("work")));
 
     KFLevelEditor window;
@@ -1268,6 +1452,7 @@ void TestKFLevelEditor::statusMessageStaysUntilReplaced()
     const QString good = dir.filePath(QStringLiteral("good.kfml"));
     QVERIFY(writeFile(broken, "<view><item"));
     QVERIFY(writeFile(good, "<view/>"));
+    QVERIFY(writeFile(good + QStringLiteral(".phyxml"), QByteArray()));
     KFLevelEditor window;
     QToolBar* bar = window.findChild<QToolBar*>(QStringLiteral("toolBar"));
 

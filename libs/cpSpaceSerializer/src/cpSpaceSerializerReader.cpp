@@ -126,10 +126,12 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_loadedSaveMark.clear();
     m_skippedShapes = 0;
     m_skippedJoints = 0;
+    m_loadFoundNoFile = false;
     if (!s)
         return s;
     std::string text;
     const FileRead read = readText(filename, text);
+    m_loadFoundNoFile = read.status == FileRead::Missing;
     if (read.status == FileRead::Refused) {
         m_loadFailed = true;
         m_loadError = read.error;

@@ -15,6 +15,8 @@ private slots:
     void writtenNumber();
     void xmlSafe_data();
     void xmlSafe();
+    void writable_data();
+    void writable();
 };
 
 void TestTextCodec::decode_data()
@@ -105,6 +107,38 @@ void TestTextCodec::xmlSafe()
     QCOMPARE(QByteArray::fromStdString(safe), expected);
     // What was made safe stays as it is on the next save.
     QCOMPARE(xmlSafeText(safe), safe);
+}
+
+void TestTextCodec::writable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString high(QChar(0xd83d));
+    const QString low(QChar(0xde00));
+    QTest::newRow("tab, line feed and return kept") << "a\tb\nc\rd" << "a\tb\nc\rd";
+    QTest::newRow("C0 controls") << QStringLiteral("a") + QChar(0) + QChar(1) + QChar(0x1b) + QChar(0x1f) + QStringLiteral("b")
+                                 << "ab";
+    QTest::newRow("U+FFFE and U+FFFF") << QChar(0xfffe) + QStringLiteral("a") + QChar(0xffff) << "a";
+    QTest::newRow("a pair kept") << QStringLiteral("a") + high + low << QStringLiteral("a") + high + low;
+    QTest::newRow("a lone high half") << QStringLiteral("h") + high + QStringLiteral("i") << "hi";
+    QTest::newRow("a lone low half") << QStringLiteral("h") + low + QStringLiteral("i") << "hi";
+    QTest::newRow("halves the wrong way round") << low + high << "";
+    QTest::newRow("a high half before a pair") << high + high + low << high + low;
+    QTest::newRow("a control between the halves") << high + QChar(1) + low << "";
+    QTest::newRow("U+FFFD, U+FEFF and DEL kept") << QStringLiteral("\ufffd\ufeff\x7f") << QStringLiteral("\ufffd\ufeff\x7f");
+}
+
+// What the editor holds of a name or a text is what a save writes of it, and
+// what reading that back gives.
+void TestTextCodec::writable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString writable = writableText(text);
+    QCOMPARE(writable, expected);
+    const std::string written = encodeText(writable);
+    QCOMPARE(xmlSafeText(written), written);
+    QCOMPARE(decodeText(written), writable);
 }
 
 QTEST_GUILESS_MAIN(TestTextCodec)

@@ -71,6 +71,9 @@ public:
     bool lastLoadFailed() const { return m_loadFailed; }
     // Why the last load failed, in words a user can read; empty when it did not.
     const std::string& lastLoadError() const { return m_loadError; }
+    // True when the last load found no file of that name: not a failure, but
+    // the space holds nothing of it.
+    bool lastLoadFoundNoFile() const { return m_loadFoundNoFile; }
     // Shapes and joints of the last load that could not be held and were left
     // out (an unknown kind, a polygon that is not convex, a joint naming a body
     // the file lacks, a gear of ratio 0). What the delegate refused is not counted.
@@ -137,6 +140,7 @@ private:
     std::string m_saveMark;
     int m_skippedShapes = 0;
     int m_skippedJoints = 0;
+    bool m_loadFoundNoFile = false;
     int m_stretchedPivots = 0;
     // Bodies built during the current load, so that a body left without any
     // shape (all refused or invalid) can be taken out and freed again.
