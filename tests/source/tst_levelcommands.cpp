@@ -254,6 +254,8 @@ private slots:
     void colorMappingExportReplacesOnlyFiles();
     void unboundJointsAreNotSaved_data();
     void unboundJointsAreNotSaved();
+    void droppedGradientsAreSaidOnSave_data();
+    void droppedGradientsAreSaidOnSave();
     void stretchedPivotIsReadJoined_data();
     void stretchedPivotIsReadJoined();
     void markedFilesStillOpen();
@@ -1767,6 +1769,45 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(path)), comparable(first));
     QCOMPARE(comparable(readAll(physics)), comparable(firstPhysics));
+}
+
+void TestLevelCommands::droppedGradientsAreSaidOnSave_data()
+{
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("one") << 1 << "1 gradient dropped on the canvas is not kept in the level file";
+    QTest::newRow("two") << 2 << "2 gradients dropped on the canvas are not kept in the level file";
+}
+
+// The level file has no element for a gradient dropped with the gradient
+// tool: Save leaves them out, as before, and says how many.
+void TestLevelCommands::droppedGradientsAreSaidOnSave()
+{
+    QFETCH(int, dropped);
+    QFETCH(QString, message);
+    const QString level = m_dir->filePath(QStringLiteral("gradients.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    addCircle(window, QPointF(0, 0));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QString());
+    const QByteArray without = readAll(level);
+
+    EditorView* canvas = window.form().editorView;
+    for (int i = 0; i < dropped; ++i) {
+        window.form().gradientToolAction->trigger();
+        const QPoint at = canvas->mapFromScene(QPointF(100 + 60 * i, 100));
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QCOMPARE(countOf(window, TriGradientItemType), dropped + 1);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
+    QCOMPARE(readAll(level), without);
 }
 
 // A game builds a pivot from its world anchor, body A's anchor carried into the
