@@ -326,14 +326,19 @@ bool IOTransformer::save(cpSpace* space)
     const bool physicsAdded = m_serializer && space && m_serializer->addToSave(files, space, physicsFileName().c_str());
     if (m_serializer)
         m_serializer->setSaveMark(std::string());
+    const auto physicsFailed = [this](const std::string& reason) {
+        m_errorString = tr("its physics file %1 could not be written: %2")
+                            .arg(decodeText(physicsFileName()), decodeText(reason));
+    };
     if (m_serializer && space && !physicsAdded) {
-        m_errorString = tr("its physics file %1 could not be written").arg(decodeText(physicsFileName()));
+        physicsFailed(m_serializer->lastSaveError());
         return false;
     }
     if (!files.commit()) {
-        m_errorString = decodeText(files.errorString());
         if (files.failedPath() == physicsFileName())
-            m_errorString = tr("its physics file %1: %2").arg(decodeText(physicsFileName()), m_errorString);
+            physicsFailed(files.errorString());
+        else
+            m_errorString = decodeText(files.errorString());
         return false;
     }
     return true;

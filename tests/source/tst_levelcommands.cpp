@@ -215,6 +215,8 @@ private slots:
     void saveAsAsksBeforeReplacingACompletedName();
     void untitledSaveCancelledWritesNothing();
     void failedSaveSaysSoAndKeepsTheFile();
+    void failedPhysicsWriteSaysWhy_data();
+    void failedPhysicsWriteSaysWhy();
     void saveAsReplacesOnlyFiles_data();
     void saveAsReplacesOnlyFiles();
     void previewIsNeverSaved();
@@ -501,6 +503,36 @@ void TestLevelCommands::failedSaveSaysSoAndKeepsTheFile()
     QVERIFY(shownProblem(window).contains(QStringLiteral("Could not save")));
     // The physics file is written only after the level file.
     QVERIFY(!QFileInfo::exists(level + QStringLiteral(".phyxml")));
+}
+
+void TestLevelCommands::failedPhysicsWriteSaysWhy_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << "a folder is in its place";
+    QTest::newRow("a FIFO") << "fifo" << "it is a FIFO, not a file";
+}
+
+// A physics file that cannot be written says why, and the level file stays
+// as it was, since the two are replaced together.
+void TestLevelCommands::failedPhysicsWriteSaysWhy()
+{
+    QFETCH(QString, special);
+    QFETCH(QString, reason);
+    const QString level = m_dir->filePath(QStringLiteral("kept.kfml"));
+    const QString physics = level + QStringLiteral(".phyxml");
+    writeText(level, "<view/>\n");
+    KFLevelEditor window;
+    window.openFile(level);
+    addCircle(window, QPointF(0, 0));
+    if (special == QLatin1String("folder"))
+        QVERIFY(QDir(m_dir->path()).mkdir(QFileInfo(physics).fileName()));
+    else
+        QCOMPARE(mkfifo(QFile::encodeName(physics).constData(), 0600), 0);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QStringLiteral("Could not save %1: its physics file %2 could not be written: %3")
+                                       .arg(level, physics, reason));
+    QCOMPARE(readAll(level), QByteArray("<view/>\n"));
 }
 
 namespace {

@@ -198,13 +198,23 @@ bool cpSpaceSerializer::save(cpSpace* s, const char* filename)
     AtomicSave file;
     if (!addToSave(file, s, filename))
         return false;
-    return file.commit();
+    if (file.commit())
+        return true;
+    m_saveError = file.errorString();
+    return false;
 }
 
 bool cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace* s, const char* filename)
 {
-    if (!s || !filename)
+    m_saveError.clear();
+    if (!s) {
+        m_saveError = "there is no space to write";
         return false;
+    }
+    if (!filename) {
+        m_saveError = "no file name given";
+        return false;
+    }
     m_space = s;
     m_bodyMap.clear();
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
