@@ -94,8 +94,9 @@ public:
     // without the file's name, which the caller gives once; empty when it did not.
     const std::string& lastSaveError() const { return m_saveError; }
 
-    // After a save: the pivots written whose two anchors were more than 1e-3
-    // apart in the world, which a reader joins at their first body's anchor.
+    // After a save: the pivots written whose two anchors were apart in the
+    // world by more than 1e-3 and than the file's digits hold (isStretchedPivot),
+    // which a reader joins at their first body's anchor.
     int stretchedPivots() const { return m_stretchedPivots; }
 
     // Shape ids of the last load, mapped to the new shapes (null for refused ones).
