@@ -15,6 +15,7 @@
 #include "IO/TextCodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
+#include "Items/GradientItem.h"
 #include "Items/ShapeItem.h"
 #include "Items/TextItem.h"
 #include "PhysicsReaderHelper.h"
@@ -86,6 +87,17 @@ int textsWithBackslashN(EditorView* canvas)
     int count = 0;
     for (QGraphicsItem* item : canvas->scene()->items())
         if (item->type() == TextItemType && static_cast<TextItem*>(item)->holdsBackslashN())
+            ++count;
+    return count;
+}
+
+// The gradients dropped with the gradient tool: decoration the level file
+// has no element for, so they are not saved. The canvas's own background is.
+int droppedGradients(EditorView* canvas)
+{
+    int count = 0;
+    for (QGraphicsItem* item : canvas->scene()->items())
+        if (item->type() == TriGradientItemType && item != canvas->background())
             ++count;
     return count;
 }
@@ -194,6 +206,9 @@ bool LevelFileController::writeLevel()
     if (const int texts = textsWithBackslashN(m_canvas))
         warn(texts == 1 ? tr("1 text holds \\n, which the level file stores as a line break")
                         : tr("%1 texts hold \\n, which the level file stores as line breaks").arg(texts));
+    if (const int gradients = droppedGradients(m_canvas))
+        warn(gradients == 1 ? tr("1 gradient dropped on the canvas is not kept in the level file")
+                            : tr("%1 gradients dropped on the canvas are not kept in the level file").arg(gradients));
     if (const int stretched = serializer.stretchedPivots())
         warn(stretched == 1
                  ? tr("1 pivot joint is stretched: it is read joined at its first body's anchor")

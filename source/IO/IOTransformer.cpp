@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 using rapidxml::xml_attribute;
 using rapidxml::xml_node;
@@ -324,14 +326,19 @@ bool IOTransformer::save(cpSpace* space)
     const bool physicsAdded = m_serializer && space && m_serializer->addToSave(files, space, physicsFileName().c_str());
     if (m_serializer)
         m_serializer->setSaveMark(std::string());
+    const auto physicsFailed = [this](const std::string& reason) {
+        m_errorString = tr("its physics file %1 could not be written: %2")
+                            .arg(decodeText(physicsFileName()), decodeText(reason));
+    };
     if (m_serializer && space && !physicsAdded) {
-        m_errorString = tr("its physics file %1 could not be written").arg(decodeText(physicsFileName()));
+        physicsFailed(m_serializer->lastSaveError());
         return false;
     }
     if (!files.commit()) {
-        m_errorString = decodeText(files.errorString());
         if (files.failedPath() == physicsFileName())
-            m_errorString = tr("its physics file %1: %2").arg(decodeText(physicsFileName()), m_errorString);
+            physicsFailed(files.errorString());
+        else
+            m_errorString = decodeText(files.errorString());
         return false;
     }
     return true;
@@ -434,6 +441,16 @@ QString fileBeside(const QString& levelFile, const QString& name)
     return QFileInfo(beside).isFile() ? beside : QString();
 }
 
+// True when both names lead to one file (links followed), not merely to
+// files of the same name or content.
+bool sameFile(const QString& one, const QString& other)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(QFile::encodeName(one).toStdString(), QFile::encodeName(other).toStdString(),
+                                       error)
+        && !error;
+}
+
 } // namespace
 
 QString IOTransformer::findFile(const QString& name) const
@@ -454,10 +471,18 @@ QString IOTransformer::writtenFileName(const QString& name)
     const QString to = QFileInfo(saved).absoluteDir().canonicalPath();
     if (from.isEmpty() || to.isEmpty() || from == to)
         return name;
-    // A game may resolve a name from its own root, so one found anywhere from
-    // the saved level stays as it is.
-    if (fileBeside(m_namesReadBeside, name).isEmpty() || !fileBeside(saved, name).isEmpty()
-        || QFileInfo(name).isFile())
+    // Only a name found beside the level it was read with is the level's own:
+    // one found from the working folder, or nowhere, stays as it came.
+    const QString shown = fileBeside(m_namesReadBeside, name);
+    if (shown.isEmpty())
+        return name;
+    // Looked up as a reader of the saved level looks it up, the name is kept
+    // only where it finds the very file the sprite showed: another file of that
+    // name would show another image.
+    QString found = fileBeside(saved, name);
+    if (found.isEmpty() && QFileInfo(name).isFile())
+        found = name;
+    if (!found.isEmpty() && sameFile(found, shown))
         return name;
     m_rewrittenNames.insert(name);
     return QDir(to).relativeFilePath(QDir::cleanPath(from + QLatin1Char('/') + name));

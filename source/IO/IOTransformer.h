@@ -82,8 +82,9 @@ public:
 
     // The level file whose folder the level's names were read beside, for a
     // save into another folder: writtenFileName then writes a relative name
-    // that was found beside that file, and would be found neither beside the
-    // saved one nor in the working folder, relative to the saved one's folder.
+    // that was found beside that file relative to the saved one's folder,
+    // unless it finds that same file (not another of its name) from there,
+    // beside the saved file or in the working folder.
     void setNamesReadBeside(const QString& levelFile) { m_namesReadBeside = levelFile; }
     // The name a file the level names (an image or a sheet) is written under;
     // every other name comes back as given. Each name rewritten is counted once.

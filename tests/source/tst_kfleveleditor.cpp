@@ -1308,14 +1308,23 @@ void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
 }
 
 // A level saved with Save As into another folder names the images and sheets
-// it found beside itself so that they are found from there; a name found from
-// the new folder too (beside it or in the working folder), an absolute one and
-// a missing one are written as they were. Saved again in place, nothing changes.
+// it found beside itself so that they are found from there, unless the name
+// finds the very same file from the new folder too (beside it, through a link,
+// or in the working folder); another file under that name beside the new
+// level or in the working folder does not keep it. A name found only in the
+// working folder, an absolute one and a missing one are written as they were.
+// Reopened, each sprite shows the image it showed; saved again in place,
+// nothing changes.
 void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound_data()
 {
     QTest::addColumn<QByteArray>("items");
     QTest::addColumn<QString>("target");
+    // What is also there, relative to the temporary folder: "other:" another
+    // image, "link:" a symbolic link to the level's own file (or folder),
+    // "hard:" a hard link to it.
     QTest::addColumn<QString>("alsoThere");
+    // The working folder, relative to the temporary folder.
+    QTest::addColumn<QString>("working");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("reopened");
@@ -1323,29 +1332,41 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound_data()
         return QByteArray("<item file=\"") + file + "\" x=\"0\" y=\"0\" z=\"0\"/>";
     };
     const QString one = QStringLiteral("1 image or sheet path was rewritten to be found from the new folder");
-    QTest::newRow("a folder up") << item("ball.png") << "up.kfml" << "" << QStringList{"file=\"lvls/ball.png\""}
-                                 << one << "";
-    QTest::newRow("a sibling folder") << item("ball.png") << "other/level.kfml" << ""
+    QTest::newRow("a folder up") << item("ball.png") << "up.kfml" << "" << "work"
+                                 << QStringList{"file=\"lvls/ball.png\""} << one << "";
+    QTest::newRow("a sibling folder") << item("ball.png") << "other/level.kfml" << "" << "work"
                                       << QStringList{"file=\"../lvls/ball.png\""} << one << "";
     QTest::newRow("each name counted once")
-        << item("images/tree.png") + item("ball.png") + item("images/tree.png") << "other/level.kfml" << ""
+        << item("images/tree.png") + item("ball.png") + item("images/tree.png") << "other/level.kfml" << "" << "work"
         << QStringList{"file=\"../lvls/images/tree.png\"", "file=\"../lvls/ball.png\""}
         << "2 image or sheet paths were rewritten to be found from the new folder" << "";
     QTest::newRow("sheet") << QByteArray("<spritesheet file=\"sheet.plist\" z=\"1\">") + item("a.png") + "</spritesheet>"
-                           << "other/level.kfml" << ""
+                           << "other/level.kfml" << "" << "work"
                            << QStringList{"file=\"../lvls/sheet.plist\"", "file=\"a.png\""} << one << "";
-    QTest::newRow("absolute") << item("{dir}/lvls/ball.png") << "other/level.kfml" << ""
+    QTest::newRow("absolute") << item("{dir}/lvls/ball.png") << "other/level.kfml" << "" << "work"
                               << QStringList{"file=\"{dir}/lvls/ball.png\""} << "" << "";
-    QTest::newRow("found in the working folder too") << item("both.png") << "other/level.kfml" << ""
-                                                     << QStringList{"file=\"both.png\""} << "" << "";
-    QTest::newRow("found in the working folder only") << item("work.png") << "other/level.kfml" << ""
+    QTest::newRow("another file in the working folder") << item("both.png") << "other/level.kfml" << "" << "work"
+                                                         << QStringList{"file=\"../lvls/both.png\""} << one << "";
+    QTest::newRow("the same file in the working folder") << item("both.png") << "other/level.kfml" << "" << "lvls"
+                                                          << QStringList{"file=\"both.png\""} << "" << "";
+    QTest::newRow("found in the working folder only") << item("work.png") << "other/level.kfml" << "" << "work"
                                                       << QStringList{"file=\"work.png\""} << "" << "";
-    QTest::newRow("found beside the new level too") << item("ball.png") << "other/level.kfml" << "other/ball.png"
-                                                    << QStringList{"file=\"ball.png\""} << "" << "";
-    QTest::newRow("missing") << item("gone.png") << "other/level.kfml" << "" << QStringList{"file=\"gone.png\""}
-                             << "" << "1 image could not be found; the first: gone.png";
+    QTest::newRow("another file beside the new level") << item("ball.png") << "other/level.kfml"
+                                                       << "other:other/ball.png" << "work"
+                                                       << QStringList{"file=\"../lvls/ball.png\""} << one << "";
+    QTest::newRow("the same file linked beside the new level") << item("ball.png") << "other/level.kfml"
+                                                               << "link:other/ball.png" << "work"
+                                                               << QStringList{"file=\"ball.png\""} << "" << "";
+    QTest::newRow("the same file hard-linked beside the new level") << item("ball.png") << "other/level.kfml"
+                                                                    << "hard:other/ball.png" << "work"
+                                                                    << QStringList{"file=\"ball.png\""} << "" << "";
+    QTest::newRow("the same folder linked beside the new level") << item("images/tree.png") << "other/level.kfml"
+                                                                 << "link:other/images" << "work"
+                                                                 << QStringList{"file=\"images/tree.png\""} << "" << "";
+    QTest::newRow("missing") << item("gone.png") << "other/level.kfml" << "" << "work"
+                             << QStringList{"file=\"gone.png\""} << "" << "1 image could not be found; the first: gone.png";
     QTest::newRow("same folder") << item("ball.png") + "<spritesheet file=\"sheet.plist\" z=\"1\"/>"
-                                 << "lvls/copy.kfml" << ""
+                                 << "lvls/copy.kfml" << "" << "work"
                                  << QStringList{"file=\"ball.png\"", "file=\"sheet.plist\""} << "" << "";
 }
 
@@ -1354,6 +1375,7 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
     QFETCH(QByteArray, items);
     QFETCH(QString, target);
     QFETCH(QString, alsoThere);
+    QFETCH(QString, working);
     QFETCH(QStringList, written);
     QFETCH(QString, message);
     QFETCH(QString, reopened);
@@ -1363,17 +1385,36 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
         QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QLatin1Char('/') + QLatin1String(name)));
     QVERIFY(copyTo(QStringLiteral("sheet.plist"), lvls + QStringLiteral("/sheet.plist")));
     QVERIFY(copyTo(QStringLiteral("sheet.png"), lvls + QStringLiteral("/sheet.png")));
-    for (const char* name : {"work/both.png", "work/work.png"})
-        QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QLatin1String(name))));
-    if (!alsoThere.isEmpty())
-        QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(alsoThere)));
+    // Other images than the level's, under the same names.
+    QVERIFY(copyTo(QStringLiteral("sheet.png"), dir.filePath(QStringLiteral("work/both.png"))));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("work/work.png"))));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    if (!alsoThere.isEmpty()) {
+        const QString how = alsoThere.section(QLatin1Char(':'), 0, 0);
+        const QString there = dir.filePath(alsoThere.section(QLatin1Char(':'), 1));
+        const QString own = lvls + QLatin1Char('/') + QFileInfo(there).fileName();
+        if (how == QLatin1String("other"))
+            QVERIFY(copyTo(QStringLiteral("sheet.png"), there));
+        else if (how == QLatin1String("link"))
+            QVERIFY(QFile::link(own, there));
+        else
+            QCOMPARE(::link(QFile::encodeName(own).constData(), QFile::encodeName(there).constData()), 0);
+    }
     const QString level = lvls + QStringLiteral("/level.kfml");
     QVERIFY(writeFile(level, "<view>" + QByteArray(items).replace("{dir}", dir.path().toUtf8()) + "</view>"));
-    WorkingFolder working(dir.filePath(QStringLiteral("work")));
+    WorkingFolder workingFolder(dir.filePath(working));
 
+    // The size of the image each sprite shows, in the order of the level.
+    const auto shownSizes = [](KFLevelEditor& window) {
+        QStringList sizes;
+        for (GraphicItem* sprite : itemsOf<GraphicItem>(window, GraphicItemType))
+            sizes << QStringLiteral("%1x%2").arg(sprite->pixmap().width()).arg(sprite->pixmap().height());
+        sizes.sort();
+        return sizes;
+    };
     KFLevelEditor window;
     window.openFile(level);
+    const QStringList shown = shownSizes(window);
     const QString saved = dir.filePath(target);
     chooseFile(saved);
     QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
@@ -1389,6 +1430,7 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
     KFLevelEditor again;
     again.openFile(saved);
     QCOMPARE(shownProblem(again), reopened);
+    QCOMPARE(shownSizes(again), shown);
 }
 
 // Images and sheets that cannot be shown are counted, each file once, in one

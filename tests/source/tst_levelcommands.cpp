@@ -280,6 +280,8 @@ private slots:
     void saveAsAsksBeforeReplacingACompletedName();
     void untitledSaveCancelledWritesNothing();
     void failedSaveSaysSoAndKeepsTheFile();
+    void failedPhysicsWriteSaysWhy_data();
+    void failedPhysicsWriteSaysWhy();
     void saveAsReplacesOnlyFiles_data();
     void saveAsReplacesOnlyFiles();
     void previewIsNeverSaved();
@@ -325,6 +327,8 @@ private slots:
     void colorMappingExportReplacesOnlyFiles();
     void unboundJointsAreNotSaved_data();
     void unboundJointsAreNotSaved();
+    void droppedGradientsAreSaidOnSave_data();
+    void droppedGradientsAreSaidOnSave();
     void stretchedPivotIsReadJoined_data();
     void stretchedPivotIsReadJoined();
     void markedFilesStillOpen();
@@ -570,6 +574,36 @@ void TestLevelCommands::failedSaveSaysSoAndKeepsTheFile()
     QVERIFY(shownProblem(window).contains(QStringLiteral("Could not save")));
     // The physics file is written only after the level file.
     QVERIFY(!QFileInfo::exists(level + QStringLiteral(".phyxml")));
+}
+
+void TestLevelCommands::failedPhysicsWriteSaysWhy_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << "a folder is in its place";
+    QTest::newRow("a FIFO") << "fifo" << "it is a FIFO, not a file";
+}
+
+// A physics file that cannot be written says why, and the level file stays
+// as it was, since the two are replaced together.
+void TestLevelCommands::failedPhysicsWriteSaysWhy()
+{
+    QFETCH(QString, special);
+    QFETCH(QString, reason);
+    const QString level = m_dir->filePath(QStringLiteral("kept.kfml"));
+    const QString physics = level + QStringLiteral(".phyxml");
+    writeText(level, "<view/>\n");
+    KFLevelEditor window;
+    window.openFile(level);
+    addCircle(window, QPointF(0, 0));
+    if (special == QLatin1String("folder"))
+        QVERIFY(QDir(m_dir->path()).mkdir(QFileInfo(physics).fileName()));
+    else
+        QCOMPARE(mkfifo(QFile::encodeName(physics).constData(), 0600), 0);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QStringLiteral("Could not save %1: its physics file %2 could not be written: %3")
+                                       .arg(level, physics, reason));
+    QCOMPARE(readAll(level), QByteArray("<view/>\n"));
 }
 
 namespace {
@@ -2023,6 +2057,16 @@ void TestLevelCommands::saveAgainWritesTheSameBytes_data()
         << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"100000.3\"/><colorMarker x=\"0\" y=\"0\" id=\"m\"/></view>";
     QTest::newRow("a sprite a hair above a text")
         << "file" << "<view><item file=\"%1\" x=\"0\" y=\"0\" z=\"1e-13\"/><text x=\"0\" y=\"0\" text=\"a\"/></view>";
+    // Anchors a little apart, as the solver or a drag leaves them: written as
+    // they will be read.
+    QTest::newRow("a pivot whose anchors are a little apart") << "pivot" << QString();
+    QTest::newRow("a pivot a little apart, far from the origin") << "pivot far" << QString();
+    QTest::newRow("a pivot joined far from both bodies") << "pivot wide" << QString();
+    // Every level fixture, opened and saved; a physics file alone with an
+    // empty level.
+    for (const char* fixture : {"io/declared.xml", "io/plain.xml", "io/siblings.xml", "sprites/level.xml",
+                                "io/gravity.phyxml", "physics/delegate.phyxml", "physics/exact.phyxml"})
+        QTest::addRow("fixture %s", fixture) << "fixture" << QString::fromLatin1(fixture);
     QTest::newRow("a sheet a hair above a path")
         << "file"
         << "<view><spritesheet file=\"%2\" z=\"1000000000.4\"/>"
@@ -2035,10 +2079,19 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
     QFETCH(QString, file);
     const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
     const QString physics = path + QStringLiteral(".phyxml");
-    writeText(path, QString(file)
-                        .replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))
-                        .replace(QLatin1String("%2"), testDataPath(QStringLiteral("sprites/sheet.plist")))
-                        .toUtf8());
+    if (level == QLatin1String("fixture")) {
+        if (file.endsWith(QLatin1String(".phyxml"))) {
+            writeText(path, "<view/>");
+            QVERIFY(copyFixture(file, physics));
+        } else {
+            writeText(path, readAll(testDataPath(file)).replace("@DATA@", testDataPath(QStringLiteral("sprites")).toUtf8()));
+        }
+    } else {
+        writeText(path, QString(file)
+                            .replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))
+                            .replace(QLatin1String("%2"), testDataPath(QStringLiteral("sprites/sheet.plist")))
+                            .toUtf8());
+    }
     KFLevelEditor window;
     window.openFile(path);
     EditorView* canvas = window.form().editorView;
@@ -2061,6 +2114,45 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
         QCOMPARE(circle->pos(), QPointF(0, 200));
     } else if (level == QLatin1String("file")) {
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    } else if (level == QLatin1String("fixture")) {
+        // A physics file with joints that cannot be read opens untitled: Save asks for the name.
+        QPointer<QTimer> question;
+        if (window.currentFileName().isEmpty()) {
+            chooseFile(path);
+            question = answerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        }
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        delete question;
+        QCOMPARE(window.currentFileName(), path);
+    } else if (level.startsWith(QLatin1String("pivot"))) {
+        // Bodies A and B, where the pivot is joined, and how far B's end is then moved.
+        QPointF at(200, 0), atB(300, 0), joinedAt = at;
+        cpVect apart = cpv(4.2e-4, -1e-4);
+        if (level == QLatin1String("pivot far")) {
+            at = QPointF(1234.5678, 876.54321);
+            atB = at + QPointF(100, -16.4);
+            joinedAt = (at + atB) / 2;
+        } else if (level == QLatin1String("pivot wide")) {
+            // Six digits of the world anchor move it by 2e-3, within those of the long anchors.
+            at = QPointF(1300, 0);
+            atB = QPointF(700, 0);
+            joinedAt = QPointF(1000.0024, 0);
+            apart = cpvzero;
+        }
+        CircleShapeItem* a = addCircle(window, at);
+        CircleShapeItem* b = addCircle(window, atB);
+        cpBody* bodyA = cpShapeGetBody(a->cpshape());
+        cpBody* bodyB = cpShapeGetBody(b->cpshape());
+        if (level == QLatin1String("pivot"))
+            cpBodySetAngle(bodyA, 0.3);
+        auto* pivot = addJoint<PivotJointItem>(window, at + QPointF(3, 4), atB + QPointF(-4, -2));
+        const cpVect world = cpv(joinedAt.x(), joinedAt.y());
+        cpConstraint* joint = pivot->constraint();
+        QCOMPARE(cpConstraintGetBodyB(joint), bodyB);
+        cpPivotJointSetAnchorA(joint, cpBodyWorldToLocal(bodyA, world));
+        cpPivotJointSetAnchorB(joint, cpvadd(cpBodyWorldToLocal(bodyB, world), apart));
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
     } else {
         auto* text = new TextItem;
         text->setPlainText(QStringLiteral("under"));
@@ -2079,6 +2171,48 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(path)), comparable(first));
     QCOMPARE(comparable(readAll(physics)), comparable(firstPhysics));
+    // What was read back joined is not said to be stretched.
+    if (level.startsWith(QLatin1String("pivot")))
+        QCOMPARE(shownProblem(window), QString());
+}
+
+void TestLevelCommands::droppedGradientsAreSaidOnSave_data()
+{
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("one") << 1 << "1 gradient dropped on the canvas is not kept in the level file";
+    QTest::newRow("two") << 2 << "2 gradients dropped on the canvas are not kept in the level file";
+}
+
+// The level file has no element for a gradient dropped with the gradient
+// tool: Save leaves them out, as before, and says how many.
+void TestLevelCommands::droppedGradientsAreSaidOnSave()
+{
+    QFETCH(int, dropped);
+    QFETCH(QString, message);
+    const QString level = m_dir->filePath(QStringLiteral("gradients.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    addCircle(window, QPointF(0, 0));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QString());
+    const QByteArray without = readAll(level);
+
+    EditorView* canvas = window.form().editorView;
+    for (int i = 0; i < dropped; ++i) {
+        window.form().gradientToolAction->trigger();
+        const QPoint at = canvas->mapFromScene(QPointF(100 + 60 * i, 100));
+        QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QCOMPARE(countOf(window, TriGradientItemType), dropped + 1);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
+    QCOMPARE(readAll(level), without);
 }
 
 // A game builds a pivot from its world anchor, body A's anchor carried into the

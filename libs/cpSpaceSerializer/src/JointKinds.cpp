@@ -5,6 +5,7 @@
 
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/PhysicsRules.h"
+#include "WrittenText.h"
 
 namespace {
 
@@ -130,16 +131,85 @@ cpConstraint* makeSlide(cpBody* a, cpBody* b, const JointValues& v)
     return cpSlideJointNew(a, b, v.points[0], v.points[1], v.numbers[2], v.numbers[3]);
 }
 
+// True when the body carries the anchor onto the world anchor as a writer
+// writes it from that anchor: to the same six digits, or to every digit.
+bool meetsWorldAsWritten(const cpBody* body, cpVect anchor, cpVect world)
+{
+    const cpVect carried = cpBodyLocalToWorld(body, anchor);
+    return cpveql(carried, world) || cpveql(readBackPoint(carried), world);
+}
+
 cpConstraint* makePivot(cpBody* a, cpBody* b, const JointValues& v)
 {
     // As the format says: the world anchor, when there, joins the bodies at
-    // that point and the two anchors are not read; without it, the anchors are.
-    return v.present[2] ? cpPivotJointNew(a, b, v.points[2]) : cpPivotJointNew2(a, b, v.points[0], v.points[1]);
+    // that point; without it, the anchors are read.
+    if (!v.present[2])
+        return cpPivotJointNew2(a, b, v.points[0], v.points[1]);
+    const cpVect world = v.points[2];
+    cpConstraint* c = cpPivotJointNew(a, b, world);
+    // An anchor that meets the world anchor to the digits written is taken as
+    // written: carried back from the world point it would come out a rounding
+    // off (0 as -1.4e-14), and the next save would write other text.
+    if (v.present[0] && meetsWorldAsWritten(a, v.points[0], world))
+        cpPivotJointSetAnchorA(c, v.points[0]);
+    if (v.present[1] && meetsWorldAsWritten(b, v.points[1], world))
+        cpPivotJointSetAnchorB(c, v.points[1]);
+    return c;
+}
+
+// True when a reader building the pivot from this world anchor on the body
+// as read gives the anchor back to its own six digits.
+bool placesAnchor(const cpBody* asRead, cpVect anchor, cpVect world)
+{
+    return cpvdist(cpBodyWorldToLocal(asRead, world), anchor) <= 1e-5 * cpvlength(anchor) + 1e-9;
+}
+
+// Written as it will be read. A reader builds a pivot at its world anchor:
+// that point is body A's anchor carried into the world, with six digits when
+// they give the anchors back (the text of an ordinary pivot, as always), with
+// every digit when the bodies are so far out that six would move the joint.
+// Body B's anchor is that point seen from body B as read, so a stretched
+// pivot is read joined there and a second save writes the same text.
+void writePivot(const cpConstraint* c, JointValues& v)
+{
+    cpBody* readA = bodyAsRead(cpConstraintGetBodyA(c));
+    cpBody* readB = bodyAsRead(cpConstraintGetBodyB(c));
+    const cpVect anchorA = readBackPoint(v.points[0]);
+    const cpVect anchorB = readBackPoint(v.points[1]);
+    const cpVect world = cpBodyLocalToWorld(readA, anchorA);
+    // Anchor B is given back only where the anchors meet.
+    const bool joined = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
+    const auto places = [&](cpVect point) {
+        return placesAnchor(readA, anchorA, point) && (!joined || placesAnchor(readB, anchorB, point));
+    };
+    // The world anchor as the joint has it, then as it will be read.
+    cpVect written = readBackPoint(v.points[2]);
+    if (!places(written)) {
+        written = readBackPoint(world);
+        v.points[2] = world;
+        if (!places(written)) {
+            written = boundedPoint(world);
+            v.points[2] = written;
+            v.exact[2] = true;
+        }
+    }
+    v.points[1] = boundedPoint(cpBodyWorldToLocal(readB, written));
+    cpBodyFree(readA);
+    cpBodyFree(readB);
 }
 
 cpConstraint* makeGroove(cpBody* a, cpBody* b, const JointValues& v)
 {
     return cpGrooveJointNew(a, b, v.points[0], v.points[1], v.points[2]);
+}
+
+// The usual six digits put the two ends of a very short groove far from the
+// origin on the same point, which the reader refuses: such a groove is written
+// with every digit instead.
+void writeGroove(const cpConstraint*, JointValues& v)
+{
+    if (isSaneGroove(v.points[0], v.points[1]) && !isSaneGroove(readBackPoint(v.points[0]), readBackPoint(v.points[1])))
+        v.exact[0] = v.exact[1] = true;
 }
 
 bool grooveHasLength(const JointValues& v)
@@ -199,26 +269,28 @@ constexpr int countOf(const JointParameter (&)[N])
     return N;
 }
 
-// Type, kind test, parameters, builder, test of the values read, rotary, solver test.
+// Type, kind test, parameters, builder, writer, test of the values read, rotary, solver test.
 const JointKind kinds[] = {
-    { "pin", cpConstraintIsPinJoint, pinParameters, countOf(pinParameters), makePin, nullptr, false, nullptr },
-    { "slide", cpConstraintIsSlideJoint, slideParameters, countOf(slideParameters), makeSlide, nullptr, false,
+    { "pin", cpConstraintIsPinJoint, pinParameters, countOf(pinParameters), makePin, nullptr, nullptr, false,
       nullptr },
-    { "pivot", cpConstraintIsPivotJoint, pivotParameters, countOf(pivotParameters), makePivot, nullptr, false,
-      pivotSolvable },
-    { "groove", cpConstraintIsGrooveJoint, grooveParameters, countOf(grooveParameters), makeGroove, grooveHasLength,
-      false, grooveSolvable },
-    { "motor", cpConstraintIsSimpleMotor, motorParameters, countOf(motorParameters), makeMotor, nullptr, true,
-      nullptr },
-    { "gear", cpConstraintIsGearJoint, gearParameters, countOf(gearParameters), makeGear, nullptr, true, nullptr },
-    { "spring", cpConstraintIsDampedSpring, springParameters, countOf(springParameters), makeSpring, nullptr, false,
-      nullptr },
-    { "rotaryLimit", cpConstraintIsRotaryLimitJoint, rotaryLimitParameters, countOf(rotaryLimitParameters),
-      makeRotaryLimit, nullptr, true, nullptr },
-    { "ratchet", cpConstraintIsRatchetJoint, ratchetParameters, countOf(ratchetParameters), makeRatchet, nullptr,
+    { "slide", cpConstraintIsSlideJoint, slideParameters, countOf(slideParameters), makeSlide, nullptr, nullptr,
+      false, nullptr },
+    { "pivot", cpConstraintIsPivotJoint, pivotParameters, countOf(pivotParameters), makePivot, writePivot, nullptr,
+      false, pivotSolvable },
+    { "groove", cpConstraintIsGrooveJoint, grooveParameters, countOf(grooveParameters), makeGroove, writeGroove,
+      grooveHasLength, false, grooveSolvable },
+    { "motor", cpConstraintIsSimpleMotor, motorParameters, countOf(motorParameters), makeMotor, nullptr, nullptr,
       true, nullptr },
+    { "gear", cpConstraintIsGearJoint, gearParameters, countOf(gearParameters), makeGear, nullptr, nullptr, true,
+      nullptr },
+    { "spring", cpConstraintIsDampedSpring, springParameters, countOf(springParameters), makeSpring, nullptr,
+      nullptr, false, nullptr },
+    { "rotaryLimit", cpConstraintIsRotaryLimitJoint, rotaryLimitParameters, countOf(rotaryLimitParameters),
+      makeRotaryLimit, nullptr, nullptr, true, nullptr },
+    { "ratchet", cpConstraintIsRatchetJoint, ratchetParameters, countOf(ratchetParameters), makeRatchet, nullptr,
+      nullptr, true, nullptr },
     { "rotarySpring", cpConstraintIsDampedRotarySpring, rotarySpringParameters, countOf(rotarySpringParameters),
-      makeRotarySpring, nullptr, true, nullptr },
+      makeRotarySpring, nullptr, nullptr, true, nullptr },
 };
 
 } // namespace
@@ -250,6 +322,23 @@ double JointParameter::kept(double value) const
     case Bound::Written: return value;
     }
     return value;
+}
+
+JointValues JointKind::written(const cpConstraint* constraint) const
+{
+    JointValues values;
+    for (int i = 0; i < count; ++i) {
+        const JointParameter& p = parameters[i];
+        // Held to the bound the reader holds it to; solver state as it is.
+        if (p.isPoint())
+            values.points[i] = p.bound == Bound::Written ? p.point(constraint) : boundedPoint(p.point(constraint));
+        else
+            values.numbers[i] = p.kept(p.number(constraint));
+        values.present[i] = true;
+    }
+    if (writeAsRead)
+        writeAsRead(constraint, values);
+    return values;
 }
 
 const JointParameter* JointKind::parameter(const char* name) const

@@ -2,6 +2,7 @@
 #include "fileio/AtomicSave.h"
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/JointKinds.h"
+#include "WrittenText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,32 +12,6 @@
 #include <vector>
 
 namespace {
-
-template <typename T>
-std::string valueText(T value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-// Enough digits to give back the very same double.
-std::string exactText(double value)
-{
-    std::ostringstream out;
-    out.precision(std::numeric_limits<double>::max_digits10);
-    out << value;
-    return out.str();
-}
-
-// The value as the reader gets it from its usual text.
-double readBack(double value)
-{
-    std::istringstream in(valueText(value));
-    double out = 0;
-    in >> out;
-    return out;
-}
 
 template <typename T>
 bool isPositiveInfinity(T value)
@@ -82,83 +57,10 @@ void setAttribute<bool>(TiXmlElement* elm, const char* name, bool value)
     elm->SetAttribute(name, value ? "1" : "0");
 }
 
-// The point as the reader gets it from its usual text.
-static cpVect readBackPoint(cpVect p)
-{
-    p = boundedPoint(p);
-    return cpv(readBack(p.x), readBack(p.y));
-}
-
-// A free body placed as the reader will place this one, from its position
-// and angle as written; the caller frees it.
-static cpBody* bodyAsRead(cpBody* body)
-{
-    cpBody* asRead = cpBodyNew(1, 1);
-    cpBodySetPosition(asRead, readBackPoint(cpBodyGetPosition(body)));
-    cpBodySetAngle(asRead, readBack(boundedMagnitude(cpBodyGetAngle(body))));
-    return asRead;
-}
-
 static void setExactPoint(TiXmlElement* elm, cpVect p)
 {
     elm->SetAttribute("x", exactText(p.x));
     elm->SetAttribute("y", exactText(p.y));
-}
-
-// True when a reader building the pivot from this world anchor on the body
-// as read gives the anchor back to its own six digits.
-static bool placesAnchor(cpBody* asRead, cpVect anchor, cpVect world)
-{
-    return cpvdist(cpBodyWorldToLocal(asRead, world), anchor) <= 1e-5 * cpvlength(anchor) + 1e-9;
-}
-
-// A reader builds a pivot from its world anchor alone, carried into both
-// bodies as read. That point is written as body A's anchor carried into the
-// world, so a stretched pivot is read joined there; with six digits when they
-// give the anchors back (the text of an ordinary pivot, as always), with every
-// digit when the bodies are so far out that six would move the joint.
-static void writeWorldAnchorAsRead(TiXmlElement* elm, cpConstraint* constraint)
-{
-    TiXmlElement* worldElm = elm->FirstChildElement("worldAnchor");
-    if (!worldElm)
-        return;
-    cpBody* readA = bodyAsRead(cpConstraintGetBodyA(constraint));
-    cpBody* readB = bodyAsRead(cpConstraintGetBodyB(constraint));
-    const cpVect anchorA = readBackPoint(cpPivotJointGetAnchorA(constraint));
-    const cpVect anchorB = readBackPoint(cpPivotJointGetAnchorB(constraint));
-    const cpVect world = cpBodyLocalToWorld(readA, anchorA);
-    // Anchor B is given back only where the anchors meet.
-    const bool joined = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
-    const auto places = [&](cpVect point) {
-        return placesAnchor(readA, anchorA, point) && (!joined || placesAnchor(readB, anchorB, point));
-    };
-    const cpVect written = readBackPoint(cpBodyLocalToWorld(cpConstraintGetBodyA(constraint),
-                                                            cpPivotJointGetAnchorA(constraint)));
-    if (!places(written)) {
-        if (places(readBackPoint(world))) {
-            setAttribute(worldElm, "x", world.x);
-            setAttribute(worldElm, "y", world.y);
-        } else {
-            setExactPoint(worldElm, boundedPoint(world));
-        }
-    }
-    cpBodyFree(readA);
-    cpBodyFree(readB);
-}
-
-// The usual six digits put the two ends of a very short groove far from the
-// origin on the same point, which the reader refuses: such a groove is written
-// with every digit instead.
-static void writeGrooveAsRead(TiXmlElement* elm, cpConstraint* constraint)
-{
-    const cpVect a = boundedPoint(cpGrooveJointGetGrooveA(constraint));
-    const cpVect b = boundedPoint(cpGrooveJointGetGrooveB(constraint));
-    TiXmlElement* aElm = elm->FirstChildElement("grv_a");
-    TiXmlElement* bElm = elm->FirstChildElement("grv_b");
-    if (!aElm || !bElm || !isSaneGroove(a, b) || isSaneGroove(readBackPoint(a), readBackPoint(b)))
-        return;
-    setExactPoint(aElm, a);
-    setExactPoint(bElm, b);
 }
 
 struct WriteContext
@@ -198,13 +100,23 @@ bool cpSpaceSerializer::save(cpSpace* s, const char* filename)
     AtomicSave file;
     if (!addToSave(file, s, filename))
         return false;
-    return file.commit();
+    if (file.commit())
+        return true;
+    m_saveError = file.errorString();
+    return false;
 }
 
 bool cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace* s, const char* filename)
 {
-    if (!s || !filename)
+    m_saveError.clear();
+    if (!s) {
+        m_saveError = "there is no space to write";
         return false;
+    }
+    if (!filename) {
+        m_saveError = "no file name given";
+        return false;
+    }
     m_space = s;
     m_bodyMap.clear();
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
@@ -399,22 +311,21 @@ TiXmlElement* cpSpaceSerializer::createJointElm(const JointKind& kind, cpConstra
 {
     TiXmlElement* elm = new TiXmlElement("constraint");
     setAttribute(elm, "type", kind.type);
+    const JointValues values = kind.written(constraint);
     for (int i = 0; i < kind.count; ++i) {
         const JointParameter& parameter = kind.parameters[i];
-        // Held to the bound the reader holds it to; solver state as it is.
-        const bool written = parameter.bound == JointParameter::Bound::Written;
-        elm->LinkEndChild(parameter.isPoint()
-                              ? createPointElm(parameter.name, written ? parameter.point(constraint)
-                                                                       : boundedPoint(parameter.point(constraint)))
-                              : createValueElm(parameter.name, parameter.kept(parameter.number(constraint))));
+        if (!parameter.isPoint()) {
+            elm->LinkEndChild(createValueElm(parameter.name, values.numbers[i]));
+        } else if (values.exact[i]) {
+            TiXmlElement* point = new TiXmlElement(parameter.name);
+            setExactPoint(point, values.points[i]);
+            elm->LinkEndChild(point);
+        } else {
+            elm->LinkEndChild(createPointElm(parameter.name, values.points[i]));
+        }
     }
-    if (cpConstraintIsPivotJoint(constraint)) {
-        writeWorldAnchorAsRead(elm, constraint);
-        if (isStretchedPivot(constraint))
-            ++m_stretchedPivots;
-    }
-    if (cpConstraintIsGrooveJoint(constraint))
-        writeGrooveAsRead(elm, constraint);
+    if (cpConstraintIsPivotJoint(constraint) && isStretchedPivot(constraint))
+        ++m_stretchedPivots;
     return elm;
 }
 

@@ -20,6 +20,8 @@ private slots:
     void pivotAnchorsComeBack_data();
     void pivotAnchorsComeBack();
     void stretchedPivotSavesAgainTheSame();
+    void pivotAnchorsAreReadAsWritten_data();
+    void pivotAnchorsAreReadAsWritten();
     void pivotIsReadAtItsWorldAnchor_data();
     void pivotIsReadAtItsWorldAnchor();
     void finePolygonsReopen_data();
@@ -164,6 +166,81 @@ void TestPhysicsReadBack::stretchedPivotSavesAgainTheSame()
     freeSpaceAndContents(loaded);
     QCOMPARE(normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(third)))),
              normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(second)))));
+}
+
+void TestPhysicsReadBack::pivotAnchorsAreReadAsWritten_data()
+{
+    // How far each anchor written is moved off the world anchor, in the body's frame.
+    QTest::addColumn<QPointF>("offA");
+    QTest::addColumn<QPointF>("offB");
+    QTest::addColumn<bool>("keptA");
+    QTest::addColumn<bool>("keptB");
+    QTest::newRow("both meet it") << QPointF() << QPointF() << true << true;
+    QTest::newRow("a hair off, within the digits") << QPointF(2e-5, 0) << QPointF(0, -3e-5) << true << true;
+    QTest::newRow("the second a little apart") << QPointF() << QPointF(8e-4, -3e-4) << true << false;
+    QTest::newRow("the first far apart") << QPointF(30, -20) << QPointF() << false << true;
+}
+
+// Anchors written beside the world anchor, each meeting it to within the six
+// digits written, are read as written: the world anchor alone would give
+// them back only to within those digits (0 as -1.4e-14), and a second save
+// would write other text. An anchor that does not meet it is joined there.
+// Whatever is read is written again the same.
+void TestPhysicsReadBack::pivotAnchorsAreReadAsWritten()
+{
+    QFETCH(QPointF, offA);
+    QFETCH(QPointF, offB);
+    QFETCH(bool, keptA);
+    QFETCH(bool, keptB);
+    const auto text = [](double v) { return QByteArray::number(v, 'g', 6); };
+    const auto point = [&](const char* name, cpVect p) {
+        return "<" + QByteArray(name) + " x=\"" + text(p.x) + "\" y=\"" + text(p.y) + "\" />";
+    };
+    const auto body = [&](int id, cpVect p, double angle) {
+        return "<shape type=\"circle\"><radius>5</radius><id>" + QByteArray::number(id) + "</id><body_id>"
+            + QByteArray::number(id + 1) + "</body_id><body><id>" + QByteArray::number(id + 1)
+            + "</id><mass>1</mass><inertia>100</inertia>" + point("p", p) + "<a>" + text(angle) + "</a></body></shape>";
+    };
+    // Bodies as the file places them, and anchors as their six digits read.
+    cpBody* a = cpBodyNew(1, 100);
+    cpBody* b = cpBodyNew(1, 100);
+    cpBodySetPosition(a, cpv(12.5, -7.25));
+    cpBodySetAngle(a, 0.3);
+    cpBodySetPosition(b, cpv(140.125, 33.5));
+    cpBodySetAngle(b, -1.2);
+    const cpVect world = cpv(80.5, 10.25);
+    const auto written = [&](cpVect p) { return cpv(text(p.x).toDouble(), text(p.y).toDouble()); };
+    const cpVect anchorA = written(cpvadd(cpBodyWorldToLocal(a, world), cpv(offA.x(), offA.y())));
+    const cpVect anchorB = written(cpvadd(cpBodyWorldToLocal(b, world), cpv(offB.x(), offB.y())));
+    const QByteArray file = "<space><iterations>10</iterations>" + body(1, cpBodyGetPosition(a), 0.3)
+        + body(3, cpBodyGetPosition(b), -1.2) + "<constraint type=\"pivot\">" + point("anchr1", anchorA)
+        + point("anchr2", anchorB) + point("worldAnchor", world)
+        + "<id>5</id><body_a_id>2</body_a_id><body_b_id>4</body_b_id></constraint></space>";
+    const QByteArray p = path("asWritten.phyxml");
+    QVERIFY(writeAll(QString::fromLocal8Bit(p), file));
+    cpSpace* s = cpSpaceNew();
+    cpSpaceSerializer().load(s, p.constData());
+    std::vector<cpConstraint*> joints = constraintsOf(s);
+    QCOMPARE(joints.size(), size_t(1));
+    const cpVect readA = cpPivotJointGetAnchorA(joints[0]);
+    const cpVect readB = cpPivotJointGetAnchorB(joints[0]);
+    const cpVect joinedA = cpBodyWorldToLocal(a, world);
+    const cpVect joinedB = cpBodyWorldToLocal(b, world);
+    QVERIFY(cpveql(readA, keptA ? anchorA : joinedA));
+    QVERIFY(cpveql(readB, keptB ? anchorB : joinedB));
+    cpBodyFree(a);
+    cpBodyFree(b);
+
+    const QByteArray first = path("asWritten1.phyxml");
+    const QByteArray second = path("asWritten2.phyxml");
+    QVERIFY(cpSpaceSerializer().save(s, first.constData()));
+    freeSpaceAndContents(s);
+    s = cpSpaceNew();
+    cpSpaceSerializer().load(s, first.constData());
+    QVERIFY(cpSpaceSerializer().save(s, second.constData()));
+    freeSpaceAndContents(s);
+    const QString firstText = QString::fromUtf8(readAll(QString::fromLocal8Bit(first)));
+    QCOMPARE(normaliseIds(QString::fromUtf8(readAll(QString::fromLocal8Bit(second)))), normaliseIds(firstText));
 }
 
 void TestPhysicsReadBack::pivotIsReadAtItsWorldAnchor_data()

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 // The physics file as written: exact text, ids, and the round trip of every
 // shape and constraint kind through a second space.
 class TestPhysicsWriter : public QObject
@@ -19,6 +21,8 @@ private slots:
     void emptySpace();
     void roundTripEveryKind();
     void failedSaveKeepsOldFile();
+    void failedSaveSaysWhy_data();
+    void failedSaveSaysWhy();
     void secondSaveReplacesFirst();
 
 private:
@@ -327,6 +331,40 @@ void TestPhysicsWriter::failedSaveKeepsOldFile()
     QVERIFY(readAll(path).startsWith("<space>"));
     // No temporary file is left beside the target.
     QCOMPARE(QDir(dir.path()).entryList({ QStringLiteral("keep.phyxml*") }, QDir::Files).size(), 1);
+}
+
+void TestPhysicsWriter::failedSaveSaysWhy_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("withSpace");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder" << true << "a folder is in its place";
+    QTest::newRow("a FIFO") << "fifo" << true << "it is a FIFO, not a file";
+    QTest::newRow("a missing folder") << "missing/sub.phyxml" << true
+                                      << "no file can be made beside it: No such file or directory";
+    QTest::newRow("no name") << "" << true << "no file name given";
+    QTest::newRow("no space") << "none.phyxml" << false << "there is no space to write";
+    QTest::newRow("written") << "written.phyxml" << true << "";
+}
+
+// A save that fails keeps why, in words the window can show after the file's
+// name; a save that works keeps no reason from an earlier one.
+void TestPhysicsWriter::failedSaveSaysWhy()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, withSpace);
+    QFETCH(QString, reason);
+    SampleSpace s;
+    QTemporaryDir here;
+    const QString path = target.isEmpty() ? QString() : here.filePath(target);
+    if (target == QLatin1String("folder"))
+        QVERIFY(QDir(here.path()).mkdir(target));
+    else if (target == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    cpSpaceSerializer serializer;
+    QVERIFY(!serializer.save(s.space, "")); // an earlier failure, forgotten by a later save
+    QCOMPARE(serializer.save(withSpace ? s.space : nullptr, QFile::encodeName(path).constData()), reason.isEmpty());
+    QCOMPARE(QString::fromStdString(serializer.lastSaveError()), reason);
 }
 
 void TestPhysicsWriter::secondSaveReplacesFirst()

@@ -6,12 +6,14 @@
 // The joint kinds a physics file holds, each described once: its element type,
 // its Chipmunk kind test, the values the file keeps (with getters, setters and
 // the bound of PhysicsRules.h each is read with), how a joint is built from
-// the values read, and what the solver can take of it. The writer, the reader,
+// the values read and how its values are written to be read so, and what the
+// solver can take of it. The writer, the reader,
 // the rule book and the editor's joint items (whose own rows, keyed by the
 // element type, are in the editor's JointItems.cpp) all work from these
 // descriptors; the table is static and owned by no one.
 
-// The values the reader took from one constraint element, by parameter index.
+// The values of one constraint element, by parameter index: those the reader
+// took from it, or those the writer puts into it.
 struct JointValues
 {
     static const int capacity = 6;
@@ -19,6 +21,8 @@ struct JointValues
     double numbers[capacity] = {};
     // The parameter's element was in the file.
     bool present[capacity] = {};
+    // Written with every digit of the double, not the usual six.
+    bool exact[capacity] = {};
 };
 
 struct JointParameter
@@ -52,6 +56,10 @@ struct JointKind
     int count;
     // Builds the joint between two usable bodies from values that passed accepts().
     cpConstraint* (*make)(cpBody* a, cpBody* b, const JointValues& values);
+    // Turns the values written (each its getter's, held at its bound) into
+    // those from which make() builds the joint as it is, read back from the
+    // file's digits; null when they are that already.
+    void (*writeAsRead)(const cpConstraint* constraint, JointValues& values);
     // A test over several values (a groove's length); null when there is none.
     bool (*acceptsValues)(const JointValues& values);
     // Acts on the bodies' angles only: one of the two bodies must be able to turn.
@@ -60,6 +68,8 @@ struct JointKind
     // (a pivot's or groove's conditioning); null when there is none.
     bool (*solvable)(const cpConstraint* constraint, const cpBody* a, const cpBody* b);
 
+    // The values the writer puts into the file for the joint.
+    JointValues written(const cpConstraint* constraint) const;
     // The parameter of that name; null when the kind has none.
     const JointParameter* parameter(const char* name) const;
     // True when every Ratio parameter and the kind's own test pass.

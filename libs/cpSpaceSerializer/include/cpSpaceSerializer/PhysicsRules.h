@@ -164,14 +164,20 @@ inline bool isConstraintWithinRules(const cpConstraint* constraint)
     return !kind || kind->withinRules(c, a, b);
 }
 
-// True when a pivot's two anchors are apart in the world by more than a
-// reader's rounding: the reader joins it at its first body's anchor.
+// True when a pivot's two anchors are apart in the world by more than 1e-3
+// and by more than the six digits a file writes of them can hold them
+// together: the reader joins it at its first body's anchor.
 inline bool isStretchedPivot(const cpConstraint* constraint)
 {
     cpConstraint* c = const_cast<cpConstraint*>(constraint);
-    const cpVect worldA = cpBodyLocalToWorld(cpConstraintGetBodyA(c), cpPivotJointGetAnchorA(c));
-    const cpVect worldB = cpBodyLocalToWorld(cpConstraintGetBodyB(c), cpPivotJointGetAnchorB(c));
-    return cpvdist(worldA, worldB) > 1e-3;
+    const cpVect anchorA = cpPivotJointGetAnchorA(c);
+    const cpVect anchorB = cpPivotJointGetAnchorB(c);
+    const cpVect worldA = cpBodyLocalToWorld(cpConstraintGetBodyA(c), anchorA);
+    const cpVect worldB = cpBodyLocalToWorld(cpConstraintGetBodyB(c), anchorB);
+    // A pivot read back keeps each anchor as written, six digits each, at a
+    // world anchor written to give each back to its six digits.
+    const double digits = 2e-5 * (cpvlength(anchorA) + cpvlength(anchorB)) + 1e-9;
+    return cpvdist(worldA, worldB) > std::max(1e-3, digits);
 }
 
 // True when a pivot's anchors both meet at this world anchor to the digits

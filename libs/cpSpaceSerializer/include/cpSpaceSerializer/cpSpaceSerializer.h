@@ -86,15 +86,20 @@ public:
     // Writes the space's own shapes and constraints (nothing outside it, which
     // the file's readers would take as part of the simulation) to filename through a temporary file beside it that is
     // renamed over the target, so a failed write leaves the old file intact.
-    // False when the file could not be written.
+    // False when the file could not be written, and lastSaveError() says why.
     bool save(cpSpace* space, const char* filename);
     // Prints the space into the document and adds filename to the group of
-    // files saved together; the serializer must outlive the group's commit.
-    // False (nothing added) without a space or a name.
+    // files saved together; the serializer must outlive the group's commit,
+    // whose errorString() says why a write failed.
+    // False (nothing added, lastSaveError() saying why) without a space or a name.
     bool addToSave(AtomicSave& files, cpSpace* space, const char* filename);
+    // Why the last save or addToSave failed, in words a user can read and
+    // without the file's name, which the caller gives once; empty when it did not.
+    const std::string& lastSaveError() const { return m_saveError; }
 
-    // After a save: the pivots written whose two anchors were more than 1e-3
-    // apart in the world, which a reader joins at their first body's anchor.
+    // After a save: the pivots written whose two anchors were apart in the
+    // world by more than 1e-3 and than the file's digits hold (isStretchedPivot),
+    // which a reader joins at their first body's anchor.
     int stretchedPivots() const { return m_stretchedPivots; }
 
     // Shape ids of the last load, mapped to the new shapes (null for refused ones).
@@ -136,6 +141,7 @@ protected:
 private:
     bool m_loadFailed = false;
     std::string m_loadError;
+    std::string m_saveError;
     std::string m_loadedSaveMark;
     std::string m_saveMark;
     int m_skippedShapes = 0;
