@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDockWidget>
 #include <QGraphicsItem>
 #include <QIcon>
 #include <QKeyEvent>
@@ -246,6 +247,11 @@ KFLevelEditor::~KFLevelEditor()
     // both go before the window's child widgets do.
     canvas->clearAll();
     canvas->setLevelEditor(nullptr);
+    // The panels show what the canvas holds (its groups, its scene), so they go
+    // before it, in the reverse order of use: a floating panel closing after the
+    // canvas would lay out its view of freed groups.
+    for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete panel;
 }
 
 void KFLevelEditor::setUpToolAction(QAction* action, const QString& statusTip, AbstractItemTool* tool)

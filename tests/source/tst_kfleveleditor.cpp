@@ -343,6 +343,8 @@ private slots:
     void nestingRefusalShownOnlyForARefusedDrop_data();
     void nestingRefusalShownOnlyForARefusedDrop();
     void sizeAndPlaceSurviveARestart();
+    void closesWithPanelsDockedOrFloating_data();
+    void closesWithPanelsDockedOrFloating();
 };
 
 void TestKFLevelEditor::init()
@@ -1666,6 +1668,61 @@ void TestKFLevelEditor::sizeAndPlaceSurviveARestart()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), closedAt);
+}
+
+void TestKFLevelEditor::closesWithPanelsDockedOrFloating_data()
+{
+    QTest::addColumn<QStringList>("floating");
+    QTest::newRow("all docked") << QStringList();
+    QTest::newRow("groups floating") << QStringList{QStringLiteral("dockWidget_5")};
+    QStringList every;
+    const KFLevelEditor window;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        every << dock->objectName();
+    QTest::newRow("every panel floating") << every;
+}
+
+// A window started with the layout of an earlier one, panels floating, is
+// closed and destroyed as main() does; the panels' views read nothing freed on
+// the way (the sanitizer build shows it). The row runs again in a program of
+// its own, so that a crash fails the row and not the whole run.
+void TestKFLevelEditor::closesWithPanelsDockedOrFloating()
+{
+    QFETCH(QStringList, floating);
+    const QByteArray inChild("LEVELEDITOR_TEST_IN_CHILD");
+    if (!qEnvironmentVariableIsSet(inChild.constData())) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(inChild), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("closesWithPanelsDockedOrFloating:") + QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 "the window did not close and go cleanly (its output is above)");
+        return;
+    }
+
+    {
+        KFLevelEditor window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QString& name : floating)
+            window.findChild<QDockWidget*>(name)->setFloating(true);
+        window.close();
+    }
+    auto window = std::make_unique<KFLevelEditor>();
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        QCOMPARE(dock->isFloating(), floating.contains(dock->objectName()));
+    // A grouped sprite gives the group panel rows to lay out.
+    addSprite(*window, QPointF(0, 0))->setGroupId(QStringLiteral("walls"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->form().groupView->expandAll();
+    window->close();
+    window.reset();
+    flushDeletes();
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
