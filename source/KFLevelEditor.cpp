@@ -31,6 +31,7 @@
 #include "Items/Item.h"
 #include "LevelFileController.h"
 #include "Models/GroupModel.h"
+#include "Toolkit/PlainToolTip.h"
 #include "Toolkit/SpriteListModel.h"
 #include "propertyeditor/QPropertyEditorWidget.h"
 #include "Settings.h"
@@ -87,10 +88,13 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     problem->setObjectName(QStringLiteral("problem"));
     // A long message is cut, not made the window's minimum width.
     problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A message names files and quotes a level's text: it reads as written,
+    // never as markup, and keeps the bar one line high.
+    problem->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(problem, 1);
     connect(&m_context.problems, &ProblemSink::latestChanged, problem, [problem](const QString& text) {
         problem->setText(text);
-        problem->setToolTip(text);
+        problem->setToolTip(plainToolTip(text));
     });
     canvas->setStatusBar(statusBar());
 

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QUndoView>
 #include <QtTest>
@@ -57,6 +59,7 @@
 #include "TestSupport.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
+#include "Views/SpriteListView.h"
 #include "cpSpaceSerializer/PhysicsRules.h"
 #include "WindowTestSupport.h"
 
@@ -285,6 +288,29 @@ int announcementsOf(const QSignalSpy& changed, const QModelIndex& cell)
     return count;
 }
 
+// A tool tip or label text as the user reads it: Qt takes a text that might be
+// markup as markup.
+QString readAs(const QString& shown)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(shown))
+        document.setHtml(shown);
+    else
+        document.setPlainText(shown);
+    return document.toPlainText();
+}
+
+// What the tool tip of the view's entry reads, as the pointer resting on it brings it up.
+QString toolTipOf(QAbstractItemView* view, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    return readAs(QToolTip::text());
+}
+
 bool showsPlayIcon(QAbstractButton* button)
 {
     return button->icon().pixmap(16, 16).toImage()
@@ -345,6 +371,8 @@ private slots:
     void sizeAndPlaceSurviveARestart();
     void closesWithPanelsDockedOrFloating_data();
     void closesWithPanelsDockedOrFloating();
+    void namesReadAsWritten_data();
+    void namesReadAsWritten();
 };
 
 void TestKFLevelEditor::init()
@@ -1723,6 +1751,59 @@ void TestKFLevelEditor::closesWithPanelsDockedOrFloating()
     window->close();
     window.reset();
     flushDeletes();
+}
+
+void TestKFLevelEditor::namesReadAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("image tag") << QStringLiteral("<img src=\"ball.png\" width=400 height=400>.png");
+    QTest::newRow("escaped tag") << QStringLiteral("&lt;b&gt;x.png");
+    QTest::newRow("font tag") << QStringLiteral("<font size=7>big & \"quoted\".png");
+}
+
+// A file's name reads as written wherever the window shows it: in the problem
+// label and its tool tip, which keep the status bar one line high, in the
+// sprite list's tool tip and in the property panel's.
+void TestKFLevelEditor::namesReadAsWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    // Where an image tag in a message would find its image.
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("ball.png"))));
+    WorkingFolder working(dir.path());
+    const QString level = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(level, "<view><item file=\"" + name.toHtmlEscaped().toUtf8() + "\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int barHeight = window.statusBar()->sizeHint().height();
+    window.openFile(level);
+    // The bar lays itself out again as the label asks.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("problem"));
+    QCOMPARE(label->text(), QStringLiteral("1 image could not be found; the first: ") + name);
+    QCOMPARE(window.statusBar()->sizeHint().height(), barHeight);
+    QCOMPARE(readAs(label->toolTip()), label->text());
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    const QString image = dir.filePath(name);
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("ball.png")), image));
+    SpriteListView* list = window.form().spriteListView;
+    list->addFile(image);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(toolTipOf(list, list->model()->index(0, 0)), image);
+
+    GraphicItem* sprite = addSprite(window, QPointF(0, 0));
+    sprite->setSelected(true);
+    settlePanels();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    sprite->setName(name);
+    settlePanels();
+    const QModelIndex shownName = panelValue(panel, QStringLiteral("name"));
+    QCOMPARE(shownName.data().toString(), name);
+    QCOMPARE(toolTipOf(panel, shownName), name);
+    QToolTip::hideText();
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
