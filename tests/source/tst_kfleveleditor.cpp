@@ -373,6 +373,8 @@ private slots:
     void closesWithPanelsDockedOrFloating();
     void namesReadAsWritten_data();
     void namesReadAsWritten();
+    void refusalGoesWithATakenEditOfItsValue_data();
+    void refusalGoesWithATakenEditOfItsValue();
 };
 
 void TestKFLevelEditor::init()
@@ -1804,6 +1806,78 @@ void TestKFLevelEditor::namesReadAsWritten()
     QCOMPARE(shownName.data().toString(), name);
     QCOMPARE(toolTipOf(panel, shownName), name);
     QToolTip::hideText();
+}
+
+void TestKFLevelEditor::refusalGoesWithATakenEditOfItsValue_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("panel scale, then a panel scale") << "panel scale" << "panel scale" << false;
+    QTest::newRow("arrow key, then a panel scale") << "arrow key" << "panel scale" << false;
+    QTest::newRow("panel scale, then an arrow key") << "panel scale" << "arrow key" << false;
+    QTest::newRow("panel scale, then a move") << "panel scale" << "panel position" << true;
+    QTest::newRow("panel scale, then a drop") << "panel scale" << "drop" << true;
+    QTest::newRow("drop, then a panel scale") << "drop" << "panel scale" << true;
+}
+
+// A refused edit is said until an edit of the same value is taken, whatever
+// road each comes by; an edit of another value leaves it said.
+void TestKFLevelEditor::refusalGoesWithATakenEditOfItsValue()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, taken);
+    QFETCH(bool, stays);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    // The nest's scales multiply to the bound: the child can only grow smaller.
+    GraphicItem* parent = addSprite(window, QPointF(-300, 0));
+    parent->setScale(1e5);
+    GraphicItem* child = addSprite(window, QPointF(0, 0));
+    child->setScale(1e4);
+    child->setParentItem(parent);
+    GraphicItem* big = addSprite(window, QPointF(300, 300));
+    big->setScale(1e5);
+    GraphicItem* loose = addSprite(window, QPointF(300, -300));
+    GraphicItem* taker = addSprite(window, QPointF(-300, -300));
+    child->setSelected(true);
+    settlePanels();
+
+    auto edit = [&](const QString& road, bool refuse) {
+        if (road == QLatin1String("panel scale")) {
+            QVERIFY(panel->model()->setData(panelValue(panel, QStringLiteral("scale")), refuse ? 1e6 : 0.5));
+        } else if (road == QLatin1String("arrow key")) {
+            // Up grows the child past the bound; down shrinks it.
+            canvas->setFocus();
+            scene->setFocusItem(child);
+            QKeyEvent key(QEvent::KeyPress, refuse ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene, &key);
+        } else if (road == QLatin1String("panel position")) {
+            QVERIFY(panel->model()->setData(panelValue(panel, QStringLiteral("position")), QPointF(5, 5)));
+        } else {
+            // Shift-drops: the large sprite under the nest's parent is refused,
+            // a loose sprite onto another is taken.
+            GraphicItem* dragged = refuse ? big : loose;
+            const QPointF from = dragged->scenePos();
+            const QPointF to = (refuse ? parent : taker)->scenePos();
+            sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, Qt::ShiftModifier);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
+            QCOMPARE(dragged->parentItem(), refuse ? nullptr : taker);
+        }
+        settlePanels();
+    };
+    const int steps = window.undoStack()->count();
+    edit(refused, true);
+    QCOMPARE(window.undoStack()->count(), steps);
+    const QString refusal = shownProblem(window);
+    QCOMPARE(refusal, GraphicItem::nestedScaleRule());
+    edit(taken, false);
+    QCOMPARE(shownProblem(window), stays ? refusal : QString());
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
