@@ -117,6 +117,7 @@ void LevelFileController::newLevel()
     clearLevel();
     m_fileName.clear();
     m_namesReadBeside.clear();
+    m_canvas->showLevelBounds();
 }
 
 void LevelFileController::open()
@@ -156,6 +157,7 @@ void LevelFileController::openFile(QString path)
             break;
         }
     }
+    m_canvas->showLevelBounds();
     emit openFinished();
 }
 

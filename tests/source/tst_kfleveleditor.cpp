@@ -375,6 +375,8 @@ private slots:
     void namesReadAsWritten();
     void refusalGoesWithATakenEditOfItsValue_data();
     void refusalGoesWithATakenEditOfItsValue();
+    void levelComesInInView_data();
+    void levelComesInInView();
 };
 
 void TestKFLevelEditor::init()
@@ -1878,6 +1880,65 @@ void TestKFLevelEditor::refusalGoesWithATakenEditOfItsValue()
     QCOMPARE(refusal, GraphicItem::nestedScaleRule());
     edit(taken, false);
     QCOMPARE(shownProblem(window), stays ? refusal : QString());
+}
+
+void TestKFLevelEditor::levelComesInInView_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("open") << "open";
+    QTest::newRow("new") << "new";
+    QTest::newRow("reload") << "reload";
+    QTest::newRow("dropped on the window") << "drop";
+}
+
+// After a run in which a body fell far and the view followed it there, a level
+// that comes in is shown: its bounds are in the middle of the canvas.
+void TestKFLevelEditor::levelComesInInView()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const QString level = dir.filePath(QStringLiteral("far.kfml"));
+    QVERIFY(writeFile(level, "<view left=\"-2000\" bottom=\"1000\" right=\"-1500\" top=\"1300\"/>"));
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    window.openFile(level);
+    QCOMPARE(window.currentFileName(), level);
+
+    canvas->setGravity(QPointF(0, -50000));
+    CircleShapeItem* circle = addCircle(window, QPointF(100, 100));
+    QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(fireTimers(canvas) > 0);
+    QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
+    QVERIFY2(circle->pos().y() < -10000, qPrintable(QString::number(circle->pos().y())));
+    canvas->centerOn(circle);
+
+    if (road == QLatin1String("open")) {
+        chooseFile(level);
+        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    } else if (road == QLatin1String("new")) {
+        QTest::mouseClick(window.form().newButton, Qt::LeftButton);
+    } else if (road == QLatin1String("reload")) {
+        QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(level)});
+        QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    QCOMPARE(window.currentFileName(), road == QLatin1String("new") ? QString() : level);
+    const QRectF bounds(QPointF(canvas->boundsLeft(), canvas->boundsBottom()),
+                        QPointF(canvas->boundsRight(), canvas->boundsTop()));
+    QCOMPARE(bounds, road == QLatin1String("new") ? QRectF(0, 0, 540, 360) : QRectF(-2000, 1000, 500, 300));
+    const QRectF shown = canvas->mapToScene(canvas->viewport()->rect()).boundingRect();
+    QVERIFY2(shown.contains(bounds), qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
+                                                    .arg(shown.left()).arg(shown.top())
+                                                    .arg(shown.right()).arg(shown.bottom())));
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
