@@ -377,6 +377,9 @@ private slots:
     void refusalGoesWithATakenEditOfItsValue();
     void levelComesInInView_data();
     void levelComesInInView();
+    void numberTypedIntoThePanelIsTaken_data();
+    void numberTypedIntoThePanelIsTaken();
+    void numberTypedIntoThePanelOnAnXServer();
 };
 
 void TestKFLevelEditor::init()
@@ -1939,6 +1942,96 @@ void TestKFLevelEditor::levelComesInInView()
     QVERIFY2(shown.contains(bounds), qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
                                                     .arg(shown.left()).arg(shown.top())
                                                     .arg(shown.right()).arg(shown.bottom())));
+}
+
+void TestKFLevelEditor::numberTypedIntoThePanelIsTaken_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::newRow("opacity") << "opacity" << "0.5" << 0.5;
+    QTest::newRow("opacity, a value no float holds") << "opacity" << "0.3" << double(0.3f);
+    QTest::newRow("rotation") << "rotation" << "12.25" << 12.25;
+    QTest::newRow("scale") << "scale" << "0.75" << 0.75;
+}
+
+// A number typed into a row of the property panel, a key at a time as a user
+// types, is the value the sprite takes; each key that changes the number
+// writes the sprite at once, and the panel's refresh in between keeps what is
+// being typed.
+void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    GraphicItem* sprite = addSprite(window, QPointF(0, 0));
+    sprite->setSelected(true);
+    settlePanels();
+    const QModelIndex cell = panelValue(panel, row);
+    QVERIFY(cell.isValid());
+    panel->setCurrentIndex(cell);
+    panel->edit(cell);
+    auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar key : typed) {
+        QTest::keyClick(editor, key.toLatin1());
+        // The keys of a hand come one per turn of the event loop.
+        settlePanels();
+        QCOMPARE(panel->indexWidget(cell), editor);
+    }
+    QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settlePanels();
+    QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
+}
+
+// The same typing by a hand on a real X server, where the panel's refresh runs
+// between the keys: a double-click on the opacity value, Control+A, "0.5" and
+// Return leave the sprite at 0.5.
+void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool");
+    Children children;
+    QProcess& server = children.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                      QProcessEnvironment::systemEnvironment());
+    const QString display = lineFrom(server, QString(), 15000);
+    if (display.isEmpty())
+        QSKIP("Xvfb did not start");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("panel")}, env);
+    const QPoint cell = pointOf(lineFrom(window, QStringLiteral("opacity-cell"), 30000));
+    QVERIFY2(cell.x() >= 0, "the window did not show");
+
+    const QStringList steps{QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                            QString::number(cell.x()), QString::number(cell.y()),
+                            QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("click"),
+                            QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                            QStringLiteral("80"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.5"),
+                            QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("sleep"),
+                            QStringLiteral("0.2"), QStringLiteral("type"), QStringLiteral("--delay"),
+                            QStringLiteral("150"), QStringLiteral("0.5")};
+    // "type" takes every word after it as text: Return is a command of its own.
+    for (const QStringList& command : {steps, QStringList{QStringLiteral("key"), QStringLiteral("Return")}}) {
+        QProcess& keys = children.start(xdotool, command, env);
+        QVERIFY(keys.waitForFinished(30000));
+        QCOMPARE(keys.exitCode(), 0);
+    }
+    QCOMPARE(lineFrom(window, QStringLiteral("opacity"), 15000), QStringLiteral("0.5"));
+    QVERIFY(window.waitForFinished(15000));
+    QCOMPARE(window.exitCode(), 0);
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
