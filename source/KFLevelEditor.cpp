@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDockWidget>
 #include <QGraphicsItem>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include "Items/Item.h"
 #include "LevelFileController.h"
 #include "Models/GroupModel.h"
+#include "Toolkit/PlainToolTip.h"
 #include "Toolkit/SpriteListModel.h"
 #include "propertyeditor/QPropertyEditorWidget.h"
 #include "Settings.h"
@@ -84,10 +86,13 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     problem->setObjectName(QStringLiteral("problem"));
     // A long message is cut, not made the window's minimum width.
     problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A message names files and quotes a level's text: it reads as written,
+    // never as markup, and keeps the bar one line high.
+    problem->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(problem, 1);
     connect(&m_context.problems, &ProblemSink::latestChanged, problem, [problem](const QString& text) {
         problem->setText(text);
-        problem->setToolTip(text);
+        problem->setToolTip(plainToolTip(text));
     });
     canvas->setStatusBar(statusBar());
 
@@ -247,6 +252,11 @@ KFLevelEditor::~KFLevelEditor()
     // both go before the window's child widgets do.
     canvas->clearAll();
     canvas->setLevelEditor(nullptr);
+    // The panels show what the canvas holds (its groups, its scene), so they go
+    // before it, in the reverse order of use: a floating panel closing after the
+    // canvas would lay out its view of freed groups.
+    for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete panel;
 }
 
 void KFLevelEditor::setUpToolAction(QAction* action, const QString& statusTip, AbstractItemTool* tool)

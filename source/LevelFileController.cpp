@@ -129,6 +129,7 @@ void LevelFileController::newLevel()
     clearLevel();
     m_fileName.clear();
     m_namesReadBeside.clear();
+    m_canvas->showLevelBounds();
 }
 
 void LevelFileController::open()
@@ -168,6 +169,7 @@ void LevelFileController::openFile(QString path)
             break;
         }
     }
+    m_canvas->showLevelBounds();
     emit openFinished();
 }
 
@@ -239,13 +241,16 @@ bool LevelFileController::saveAs()
     if (!name.endsWith(suffix, Qt::CaseInsensitive)) {
         name += suffix;
         // The dialog's overwrite question saw only the name as typed.
-        if (QFileInfo::exists(name)
-            && QMessageBox::question(m_window, tr("Save Level"),
-                                     tr("%1 already exists.\nDo you want to replace it?")
-                                         .arg(QDir::toNativeSeparators(name)),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes)
-            return false;
+        if (QFileInfo::exists(name)) {
+            QMessageBox question(QMessageBox::Question, tr("Save Level"),
+                                 tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(name)),
+                                 QMessageBox::Yes | QMessageBox::No, m_window);
+            // The name reads as it is, whatever it holds.
+            question.setTextFormat(Qt::PlainText);
+            question.setDefaultButton(QMessageBox::No);
+            if (question.exec() != QMessageBox::Yes)
+                return false;
+        }
     }
     // A refused name is not kept: the next Save goes where the level came from.
     const QString previous = m_fileName;

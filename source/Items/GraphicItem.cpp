@@ -29,6 +29,10 @@ namespace {
 // The dot that marks a sprite's anchor, in its own units.
 const QRectF kAnchorDot(-2, -2, 4, 4);
 
+// The values whose refused edits stay said until an edit of them is taken.
+const QString kScaleValue = QStringLiteral("sprite scale");
+const QString kNestValue = QStringLiteral("sprite nest");
+
 double numberAttribute(IOTransformer& io, const char* name)
 {
     return decodeNumber(io.readAttribute(name));
@@ -394,13 +398,16 @@ void GraphicItem::commitScaleAction(float from, float to)
     if (!isHeldValue(to))
         return;
     to = float(boundedScale(to));
+    auto* s = qobject_cast<EditorScene*>(scene());
     if (!nestWithinBound(parentItem(), this, to)) {
-        if (auto* s = qobject_cast<EditorScene*>(scene()))
-            s->showMessage(nestedScaleRule());
+        if (s)
+            s->refuseEdit(kScaleValue, nestedScaleRule());
         return;
     }
     pushCommand(new ScaleCommand(this, from, to),
                 tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
+    if (s)
+        s->editTaken(kScaleValue);
 }
 
 void GraphicItem::commitOpacityAction(float from, float to)
@@ -502,12 +509,10 @@ void GraphicItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     // Said for the drop that was refused, not for each sprite passed over, and
     // gone with the next drag that ends well.
     if (auto* s = qobject_cast<EditorScene*>(scene())) {
-        if (refused) {
-            s->showMessage(refusal.isEmpty() ? nestingRule() : refusal);
-        } else {
-            s->withdrawMessage(nestingRule());
-            s->withdrawMessage(nestedScaleRule());
-        }
+        if (refused)
+            s->refuseEdit(kNestValue, refusal.isEmpty() ? nestingRule() : refusal);
+        else
+            s->editTaken(kNestValue);
     }
     QGraphicsItem* parent = parentItem();
     if (!refused && parent && shapeType(ItemType(parent->type())))

@@ -81,14 +81,14 @@ ProblemSink* EditorScene::problems() const
     return m_context ? &m_context->problems : nullptr;
 }
 
-void EditorScene::showMessage(const QString& text)
+void EditorScene::refuseEdit(const QString& value, const QString& text)
 {
     if (ProblemSink* sink = problems())
-        sink->report(ProblemSink::Warning, text);
+        sink->refuse(value, text);
 }
 
-void EditorScene::withdrawMessage(const QString& text)
+void EditorScene::editTaken(const QString& value)
 {
     if (ProblemSink* sink = problems())
-        sink->withdraw(text);
+        sink->taken(value);
 }

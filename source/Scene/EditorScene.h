@@ -69,10 +69,10 @@ public:
     void updatedObject(QObject* object);
     // The context's problem sink, or null without a context.
     ProblemSink* problems() const;
-    // A message for the user from an item, reported to the context's sink.
-    void showMessage(const QString& text);
-    // The message is no longer true: the sink takes it away if it is still shown.
-    void withdrawMessage(const QString& text);
+    // An item's edit of the named value was refused, or taken; see
+    // ProblemSink::refuse and ProblemSink::taken.
+    void refuseEdit(const QString& value, const QString& text);
+    void editTaken(const QString& value);
 
 signals:
     void objectUpdated(QObject* object);

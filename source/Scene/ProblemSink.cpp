@@ -26,6 +26,19 @@ void ProblemSink::withdraw(const QString& text)
         show(Note, QString());
 }
 
+void ProblemSink::refuse(const QString& value, const QString& text)
+{
+    m_refusals.insert(value, text);
+    report(Warning, text);
+}
+
+void ProblemSink::taken(const QString& value)
+{
+    const QString refusal = m_refusals.take(value);
+    if (!refusal.isEmpty())
+        withdraw(refusal);
+}
+
 void ProblemSink::clear()
 {
     show(Note, QString());

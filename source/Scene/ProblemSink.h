@@ -1,6 +1,7 @@
 #ifndef PROBLEMSINK_H
 #define PROBLEMSINK_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,12 @@ public:
     void report(Severity severity, const QString& text);
     // The text is no longer true: it goes if it is the one shown.
     void withdraw(const QString& text);
+    // An edit of the named value (a sprite's scale, its nest) was refused: the
+    // refusal is reported as a warning and stays until an edit of the same
+    // value is taken.
+    void refuse(const QString& value, const QString& text);
+    // An edit of the named value was taken: its refusal goes if it is shown.
+    void taken(const QString& value);
     // Nothing shown; what an earlier command said may name another file.
     void clear();
 
@@ -45,6 +52,8 @@ private:
     QString m_separator;
     QStringList m_collected;
     Severity m_collectedSeverity = Note;
+    // The last refusal of each value, until an edit of it is taken.
+    QHash<QString, QString> m_refusals;
 };
 
 // One operation of the user's (an open, a save, an export, adding files): what

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTimerEvent>
 
+#include "Toolkit/PlainToolTip.h"
 #include "Toolkit/SpriteListModel.h"
 #include "ui_AnimationEditor.h"
 
@@ -13,6 +14,8 @@ AnimationEditor::AnimationEditor(QWidget* parent)
     , ui(new Ui_AnimationEditor)
 {
     ui->setupUi(this);
+    ui->spriteList->setItemDelegate(new PlainToolTipDelegate(ui->spriteList));
+    ui->framesList->setItemDelegate(new PlainToolTipDelegate(ui->framesList));
     auto* preview = new QGraphicsScene(ui->graphicsView);
     ui->graphicsView->setScene(preview);
     pixmapItem = new QGraphicsPixmapItem;

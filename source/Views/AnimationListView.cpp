@@ -1,5 +1,6 @@
 #include "Views/AnimationListView.h"
 
+#include "Toolkit/PlainToolTip.h"
 #include "Toolkit/SpriteListModel.h"
 
 AnimationListView::AnimationListView(QWidget* parent)
@@ -7,5 +8,6 @@ AnimationListView::AnimationListView(QWidget* parent)
     , m_model(new SpriteListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new PlainToolTipDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
 }

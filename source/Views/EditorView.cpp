@@ -122,6 +122,12 @@ void EditorView::init()
     emit groupsReset();
 }
 
+void EditorView::showLevelBounds()
+{
+    if (m_boundsItem)
+        centerOn(m_boundsItem->sceneBoundingRect().center());
+}
+
 void EditorView::clearAll()
 {
     m_boundsItem = nullptr;

@@ -90,6 +90,9 @@ public:
     // clearAll() must be followed by init() before the canvas is used again.
     void init();
     void clearAll();
+    // Scrolls to the level's bounds: a level that comes in (new, opened,
+    // reloaded, dropped) is shown where it is, wherever the view was before.
+    void showLevelBounds();
 
     void scaleView(double factor);
 

@@ -8,6 +8,7 @@
 #include "IO/ImageFile.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
+#include "Toolkit/PlainToolTip.h"
 #include "Toolkit/SpriteListModel.h"
 #include "Tools/GraphicItemTool.h"
 #include "Views/EditorView.h"
@@ -44,6 +45,7 @@ void SpriteListView::setUp(EditorView* view, SpriteSheetItem* sheet)
     else
         m_model = new SpriteListModel(this);
     setModel(m_model);
+    setItemDelegate(new PlainToolTipDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(this, &QAbstractItemView::clicked, this,
             qOverload<const QModelIndex&>(&SpriteListView::selectionChanged));

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QUndoView>
 #include <QtTest>
@@ -59,6 +61,7 @@
 #include "TestSupport.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
+#include "Views/SpriteListView.h"
 #include "cpSpaceSerializer/PhysicsRules.h"
 #include "WindowTestSupport.h"
 
@@ -287,6 +290,29 @@ int announcementsOf(const QSignalSpy& changed, const QModelIndex& cell)
     return count;
 }
 
+// A tool tip or label text as the user reads it: Qt takes a text that might be
+// markup as markup.
+QString readAs(const QString& shown)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(shown))
+        document.setHtml(shown);
+    else
+        document.setPlainText(shown);
+    return document.toPlainText();
+}
+
+// What the tool tip of the view's entry reads, as the pointer resting on it brings it up.
+QString toolTipOf(QAbstractItemView* view, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    return readAs(QToolTip::text());
+}
+
 bool showsPlayIcon(QAbstractButton* button)
 {
     return button->icon().pixmap(16, 16).toImage()
@@ -351,6 +377,17 @@ private slots:
     void nestingRefusalShownOnlyForARefusedDrop_data();
     void nestingRefusalShownOnlyForARefusedDrop();
     void sizeAndPlaceSurviveARestart();
+    void closesWithPanelsDockedOrFloating_data();
+    void closesWithPanelsDockedOrFloating();
+    void namesReadAsWritten_data();
+    void namesReadAsWritten();
+    void refusalGoesWithATakenEditOfItsValue_data();
+    void refusalGoesWithATakenEditOfItsValue();
+    void levelComesInInView_data();
+    void levelComesInInView();
+    void numberTypedIntoThePanelIsTaken_data();
+    void numberTypedIntoThePanelIsTaken();
+    void numberTypedIntoThePanelOnAnXServer();
 };
 
 void TestKFLevelEditor::init()
@@ -1893,6 +1930,335 @@ void TestKFLevelEditor::sizeAndPlaceSurviveARestart()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), closedAt);
+}
+
+void TestKFLevelEditor::closesWithPanelsDockedOrFloating_data()
+{
+    QTest::addColumn<QStringList>("floating");
+    QTest::newRow("all docked") << QStringList();
+    QTest::newRow("groups floating") << QStringList{QStringLiteral("dockWidget_5")};
+    QStringList every;
+    const KFLevelEditor window;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        every << dock->objectName();
+    QTest::newRow("every panel floating") << every;
+}
+
+// A window started with the layout of an earlier one, panels floating, is
+// closed and destroyed as main() does; the panels' views read nothing freed on
+// the way (the sanitizer build shows it). The row runs again in a program of
+// its own, so that a crash fails the row and not the whole run.
+void TestKFLevelEditor::closesWithPanelsDockedOrFloating()
+{
+    QFETCH(QStringList, floating);
+    const QByteArray inChild("LEVELEDITOR_TEST_IN_CHILD");
+    if (!qEnvironmentVariableIsSet(inChild.constData())) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(inChild), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("closesWithPanelsDockedOrFloating:") + QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 "the window did not close and go cleanly (its output is above)");
+        return;
+    }
+
+    {
+        KFLevelEditor window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QString& name : floating)
+            window.findChild<QDockWidget*>(name)->setFloating(true);
+        window.close();
+    }
+    auto window = std::make_unique<KFLevelEditor>();
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        QCOMPARE(dock->isFloating(), floating.contains(dock->objectName()));
+    // A grouped sprite gives the group panel rows to lay out.
+    addSprite(*window, QPointF(0, 0))->setGroupId(QStringLiteral("walls"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->form().groupView->expandAll();
+    window->close();
+    window.reset();
+    flushDeletes();
+}
+
+void TestKFLevelEditor::namesReadAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("image tag") << QStringLiteral("<img src=\"ball.png\" width=400 height=400>.png");
+    QTest::newRow("escaped tag") << QStringLiteral("&lt;b&gt;x.png");
+    QTest::newRow("font tag") << QStringLiteral("<font size=7>big & \"quoted\".png");
+}
+
+// A file's name reads as written wherever the window shows it: in the problem
+// label and its tool tip, which keep the status bar one line high, in the
+// sprite list's tool tip and in the property panel's.
+void TestKFLevelEditor::namesReadAsWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    // Where an image tag in a message would find its image.
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("ball.png"))));
+    WorkingFolder working(dir.path());
+    const QString level = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(level, "<view><item file=\"" + name.toHtmlEscaped().toUtf8() + "\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int barHeight = window.statusBar()->sizeHint().height();
+    window.openFile(level);
+    // The bar lays itself out again as the label asks.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("problem"));
+    QCOMPARE(label->text(), QStringLiteral("1 image could not be found; the first: ") + name);
+    QCOMPARE(window.statusBar()->sizeHint().height(), barHeight);
+    QCOMPARE(readAs(label->toolTip()), label->text());
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    const QString image = dir.filePath(name);
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("ball.png")), image));
+    SpriteListView* list = window.form().spriteListView;
+    list->addFile(image);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(toolTipOf(list, list->model()->index(0, 0)), image);
+
+    GraphicItem* sprite = addSprite(window, QPointF(0, 0));
+    sprite->setSelected(true);
+    settlePanels();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    sprite->setName(name);
+    settlePanels();
+    const QModelIndex shownName = panelValue(panel, QStringLiteral("name"));
+    QCOMPARE(shownName.data().toString(), name);
+    QCOMPARE(toolTipOf(panel, shownName), name);
+    QToolTip::hideText();
+}
+
+void TestKFLevelEditor::refusalGoesWithATakenEditOfItsValue_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("panel scale, then a panel scale") << "panel scale" << "panel scale" << false;
+    QTest::newRow("arrow key, then a panel scale") << "arrow key" << "panel scale" << false;
+    QTest::newRow("panel scale, then an arrow key") << "panel scale" << "arrow key" << false;
+    QTest::newRow("panel scale, then a move") << "panel scale" << "panel position" << true;
+    QTest::newRow("panel scale, then a drop") << "panel scale" << "drop" << true;
+    QTest::newRow("drop, then a panel scale") << "drop" << "panel scale" << true;
+}
+
+// A refused edit is said until an edit of the same value is taken, whatever
+// road each comes by; an edit of another value leaves it said.
+void TestKFLevelEditor::refusalGoesWithATakenEditOfItsValue()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, taken);
+    QFETCH(bool, stays);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    // The nest's scales multiply to the bound: the child can only grow smaller.
+    GraphicItem* parent = addSprite(window, QPointF(-300, 0));
+    parent->setScale(1e5);
+    GraphicItem* child = addSprite(window, QPointF(0, 0));
+    child->setScale(1e4);
+    child->setParentItem(parent);
+    GraphicItem* big = addSprite(window, QPointF(300, 300));
+    big->setScale(1e5);
+    GraphicItem* loose = addSprite(window, QPointF(300, -300));
+    GraphicItem* taker = addSprite(window, QPointF(-300, -300));
+    child->setSelected(true);
+    settlePanels();
+
+    auto edit = [&](const QString& road, bool refuse) {
+        if (road == QLatin1String("panel scale")) {
+            QVERIFY(panel->model()->setData(panelValue(panel, QStringLiteral("scale")), refuse ? 1e6 : 0.5));
+        } else if (road == QLatin1String("arrow key")) {
+            // Up grows the child past the bound; down shrinks it.
+            canvas->setFocus();
+            scene->setFocusItem(child);
+            QKeyEvent key(QEvent::KeyPress, refuse ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(scene, &key);
+        } else if (road == QLatin1String("panel position")) {
+            QVERIFY(panel->model()->setData(panelValue(panel, QStringLiteral("position")), QPointF(5, 5)));
+        } else {
+            // Shift-drops: the large sprite under the nest's parent is refused,
+            // a loose sprite onto another is taken.
+            GraphicItem* dragged = refuse ? big : loose;
+            const QPointF from = dragged->scenePos();
+            const QPointF to = (refuse ? parent : taker)->scenePos();
+            sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, Qt::ShiftModifier);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
+            QCOMPARE(dragged->parentItem(), refuse ? nullptr : taker);
+        }
+        settlePanels();
+    };
+    const int steps = window.undoStack()->count();
+    edit(refused, true);
+    QCOMPARE(window.undoStack()->count(), steps);
+    const QString refusal = shownProblem(window);
+    QCOMPARE(refusal, GraphicItem::nestedScaleRule());
+    edit(taken, false);
+    QCOMPARE(shownProblem(window), stays ? refusal : QString());
+}
+
+void TestKFLevelEditor::levelComesInInView_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("open") << "open";
+    QTest::newRow("new") << "new";
+    QTest::newRow("reload") << "reload";
+    QTest::newRow("dropped on the window") << "drop";
+}
+
+// After a run in which a body fell far and the view followed it there, a level
+// that comes in is shown: its bounds are in the middle of the canvas.
+void TestKFLevelEditor::levelComesInInView()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const QString level = dir.filePath(QStringLiteral("far.kfml"));
+    QVERIFY(writeFile(level, "<view left=\"-2000\" bottom=\"1000\" right=\"-1500\" top=\"1300\"/>"));
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    window.openFile(level);
+    QCOMPARE(window.currentFileName(), level);
+
+    canvas->setGravity(QPointF(0, -50000));
+    CircleShapeItem* circle = addCircle(window, QPointF(100, 100));
+    QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(fireTimers(canvas) > 0);
+    QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
+    QVERIFY2(circle->pos().y() < -10000, qPrintable(QString::number(circle->pos().y())));
+    canvas->centerOn(circle);
+
+    if (road == QLatin1String("open")) {
+        chooseFile(level);
+        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    } else if (road == QLatin1String("new")) {
+        QTest::mouseClick(window.form().newButton, Qt::LeftButton);
+    } else if (road == QLatin1String("reload")) {
+        QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(level)});
+        QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    QCOMPARE(window.currentFileName(), road == QLatin1String("new") ? QString() : level);
+    const QRectF bounds(QPointF(canvas->boundsLeft(), canvas->boundsBottom()),
+                        QPointF(canvas->boundsRight(), canvas->boundsTop()));
+    QCOMPARE(bounds, road == QLatin1String("new") ? QRectF(0, 0, 540, 360) : QRectF(-2000, 1000, 500, 300));
+    const QRectF shown = canvas->mapToScene(canvas->viewport()->rect()).boundingRect();
+    QVERIFY2(shown.contains(bounds), qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
+                                                    .arg(shown.left()).arg(shown.top())
+                                                    .arg(shown.right()).arg(shown.bottom())));
+}
+
+void TestKFLevelEditor::numberTypedIntoThePanelIsTaken_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::newRow("opacity") << "opacity" << "0.5" << 0.5;
+    QTest::newRow("opacity, a value no float holds") << "opacity" << "0.3" << double(0.3f);
+    QTest::newRow("rotation") << "rotation" << "12.25" << 12.25;
+    QTest::newRow("scale") << "scale" << "0.75" << 0.75;
+}
+
+// A number typed into a row of the property panel, a key at a time as a user
+// types, is the value the sprite takes; each key that changes the number
+// writes the sprite at once, and the panel's refresh in between keeps what is
+// being typed.
+void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    GraphicItem* sprite = addSprite(window, QPointF(0, 0));
+    sprite->setSelected(true);
+    settlePanels();
+    const QModelIndex cell = panelValue(panel, row);
+    QVERIFY(cell.isValid());
+    panel->setCurrentIndex(cell);
+    panel->edit(cell);
+    auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar key : typed) {
+        QTest::keyClick(editor, key.toLatin1());
+        // The keys of a hand come one per turn of the event loop.
+        settlePanels();
+        QCOMPARE(panel->indexWidget(cell), editor);
+    }
+    QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settlePanels();
+    QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
+}
+
+// The same typing by a hand on a real X server, where the panel's refresh runs
+// between the keys: a double-click on the opacity value, Control+A, "0.5" and
+// Return leave the sprite at 0.5.
+void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool");
+    Children children;
+    QProcess& server = children.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                      QProcessEnvironment::systemEnvironment());
+    const QString display = lineFrom(server, QString(), 15000);
+    if (display.isEmpty())
+        QSKIP("Xvfb did not start");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("panel")}, env);
+    const QPoint cell = pointOf(lineFrom(window, QStringLiteral("opacity-cell"), 30000));
+    QVERIFY2(cell.x() >= 0, "the window did not show");
+
+    const QStringList steps{QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                            QString::number(cell.x()), QString::number(cell.y()),
+                            QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("click"),
+                            QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                            QStringLiteral("80"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.5"),
+                            QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("sleep"),
+                            QStringLiteral("0.2"), QStringLiteral("type"), QStringLiteral("--delay"),
+                            QStringLiteral("150"), QStringLiteral("0.5")};
+    // "type" takes every word after it as text: Return is a command of its own.
+    for (const QStringList& command : {steps, QStringList{QStringLiteral("key"), QStringLiteral("Return")}}) {
+        QProcess& keys = children.start(xdotool, command, env);
+        QVERIFY(keys.waitForFinished(30000));
+        QCOMPARE(keys.exitCode(), 0);
+    }
+    QCOMPARE(lineFrom(window, QStringLiteral("opacity"), 15000), QStringLiteral("0.5"));
+    QVERIFY(window.waitForFinished(15000));
+    QCOMPARE(window.exitCode(), 0);
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)

@@ -530,10 +530,16 @@ void TestLevelCommands::saveAsAsksBeforeReplacingACompletedName()
     addCircle(window, QPointF(0, 0));
 
     bool asked = false;
+    // The question names the file as it reads, never as markup.
+    Qt::TextFormat format = Qt::AutoText;
     chooseFile(m_dir->filePath(QStringLiteral("kept")));
-    answerMessageBox(QMessageBox::No, &asked);
+    answerNextDialog<QMessageBox>([&format](QMessageBox* box) {
+        format = box->textFormat();
+        box->button(QMessageBox::No)->click();
+    }, &asked);
     QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
     QVERIFY(asked);
+    QCOMPARE(format, Qt::PlainText);
     QCOMPARE(readAll(existing), QByteArray("<view/>\n"));
     QVERIFY(!QFileInfo::exists(existing + QStringLiteral(".phyxml")));
     QVERIFY(window.currentFileName().isEmpty());

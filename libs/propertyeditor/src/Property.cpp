@@ -11,6 +11,8 @@ namespace {
 constexpr int kEditorMinimum = -2147483647;
 constexpr int kEditorMaximum = 2147483647;
 constexpr int kDecimals = 30;
+// The editor's dynamic property that holds what the object took from its last write.
+const char* const kHeldFromEditor = "heldFromEditor";
 
 bool isNumber(int typeId)
 {
@@ -39,14 +41,10 @@ void Property::setValue(const QVariant& value)
         m_propertyObject->setProperty(objectName().toLocal8Bit().constData(), value);
 }
 
-void Property::setValue(int value)
+void Property::writeFromEditor(QWidget* editor, const QVariant& value)
 {
-    setValue(QVariant(value));
-}
-
-void Property::setValue(double value)
-{
-    setValue(QVariant(value));
+    setValue(value);
+    editor->setProperty(kHeldFromEditor, this->value());
 }
 
 bool Property::isReadOnly() const
@@ -93,7 +91,7 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
         editor->setProperty("maximum", kEditorMaximum);
         // Every step writes the object at once, before the edit is committed.
         connect(editor, qOverload<int>(&QSpinBox::valueChanged), this,
-                qOverload<int>(&Property::setValue));
+                [this, editor](int value) { writeFromEditor(editor, QVariant(value)); });
         return editor;
     }
     if (isNumber(type)) {
@@ -102,7 +100,7 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
         editor->setProperty("maximum", kEditorMaximum);
         editor->setProperty("decimals", kDecimals);
         connect(editor, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
-                qOverload<double>(&Property::setValue));
+                [this, editor](double value) { writeFromEditor(editor, QVariant(value)); });
         return editor;
     }
     if (type == QMetaType::QColor)
@@ -129,6 +127,14 @@ QVariant Property::editorData(QWidget* editor)
 bool Property::setEditorData(QWidget* editor, const QVariant& data)
 {
     const int type = value(Qt::UserRole).typeId();
+    // The object holds what this editor wrote: the editor keeps the text being
+    // typed ("0" on the way to "0.5" would come back as the value 0, with all
+    // its decimals, and the next keys would be typed after them). A value that
+    // reached the object by another road is loaded.
+    const QVariant held = editor ? editor->property(kHeldFromEditor) : QVariant();
+    if (held.isValid() && held == data && (type == QMetaType::Int || isNumber(type))
+        && (qobject_cast<QSpinBox*>(editor) || qobject_cast<QDoubleSpinBox*>(editor)))
+        return true;
     if (type == QMetaType::Int) {
         auto* spin = qobject_cast<QSpinBox*>(editor);
         if (!spin)

@@ -1,12 +1,15 @@
 #include "propertyeditor/QVariantDelegate.h"
 
+#include <QAbstractItemView>
 #include <QColor>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QMetaMethod>
 #include <QPointF>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 #include <functional>
 #include <utility>
@@ -150,6 +153,25 @@ void QVariantDelegate::parseEditorHints(QWidget* editor, const QString& editorHi
         pos = match.capturedEnd(0);
         match = pair.match(editorHints, pos);
     }
+}
+
+bool QVariantDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::ToolTipRole).toString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // Qt takes a text that might be markup as markup; a paragraph of the
+    // escaped text is markup that reads as the text.
+    QToolTip::showText(event->globalPos(),
+                       QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped()
+                           + QStringLiteral("</p>"),
+                       view, option.rect);
+    return true;
 }
 
 #include "QVariantDelegate.moc"

@@ -13,6 +13,7 @@ private slots:
     void operationEndsWithOneSummary();
     void cleanOperationKeepsTheLastMessage();
     void withdrawnTextGoesOnlyWhileShown();
+    void refusalGoesWithATakenEditOfItsValue();
 };
 
 void TestProblemSink::operationEndsWithOneSummary()
@@ -72,6 +73,29 @@ void TestProblemSink::withdrawnTextGoesOnlyWhileShown()
         sink.withdraw(QStringLiteral("refused"));
     }
     QCOMPARE(sink.latest(), QStringLiteral("kept"));
+}
+
+// A refusal goes when an edit of its value is taken, never one of another
+// value, and never a message that has taken its place.
+void TestProblemSink::refusalGoesWithATakenEditOfItsValue()
+{
+    ProblemSink sink;
+    sink.refuse(QStringLiteral("scale"), QStringLiteral("too large"));
+    QCOMPARE(sink.latest(), QStringLiteral("too large"));
+    QCOMPARE(sink.latestSeverity(), ProblemSink::Warning);
+    sink.taken(QStringLiteral("nest"));
+    QCOMPARE(sink.latest(), QStringLiteral("too large"));
+    sink.taken(QStringLiteral("scale"));
+    QCOMPARE(sink.latest(), QString());
+
+    sink.refuse(QStringLiteral("scale"), QStringLiteral("too large"));
+    sink.report(ProblemSink::Error, QStringLiteral("could not open"));
+    sink.taken(QStringLiteral("scale"));
+    QCOMPARE(sink.latest(), QStringLiteral("could not open"));
+    // Taken once, the refusal is gone: a later message with its text stays.
+    sink.report(ProblemSink::Warning, QStringLiteral("too large"));
+    sink.taken(QStringLiteral("scale"));
+    QCOMPARE(sink.latest(), QStringLiteral("too large"));
 }
 
 QTEST_GUILESS_MAIN(TestProblemSink)

@@ -3,7 +3,11 @@
 //   xdrop_helper window         shows the main window and prints where its
 //                               canvas is, then what a drop opened;
 //   xdrop_helper source FILE    shows a small square that starts a drag of
-//                               FILE's URL when pressed, as a file manager does.
+//                               FILE's URL when pressed, as a file manager does;
+//   xdrop_helper panel          shows the main window with a sprite selected,
+//                               prints where the property panel's opacity value
+//                               is, then the sprite's opacity once the panel's
+//                               editor closes.
 // Each line goes to stdout at once; both sides end by themselves after a while,
 // so that nothing waits for a person.
 
@@ -22,9 +26,12 @@
 
 #include <cstdio>
 
+#include "Items/GraphicItem.h"
 #include "KFLevelEditor.h"
 #include "LevelFileController.h"
+#include "TestSupport.h"
 #include "Views/EditorView.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
 #include "ui_KFLevelEditor.h"
 
 namespace {
@@ -87,6 +94,44 @@ int showWindow()
     return QApplication::exec();
 }
 
+int showPanel()
+{
+    KFLevelEditor window;
+    window.setGeometry(0, 0, 1000, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 20000))
+        return 3;
+    EditorView* canvas = window.form().editorView;
+    auto* sprite = new GraphicItem(0, 0, spritePath(QStringLiteral("ball.png")), canvas->space(), nullptr);
+    canvas->editorScene()->addItem(sprite);
+    sprite->setSelected(true);
+    QApplication::processEvents();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    QAbstractItemModel* model = panel->model();
+    QModelIndex cell;
+    for (int row = 0; row < model->rowCount() && !cell.isValid(); ++row) {
+        const QModelIndex group = model->index(row, 0);
+        for (int child = 0; child < model->rowCount(group); ++child) {
+            if (model->index(child, 0, group).data().toString() == QLatin1String("opacity"))
+                cell = model->index(child, 1, group);
+        }
+    }
+    if (!cell.isValid())
+        return 5;
+    panel->scrollTo(cell);
+    QApplication::processEvents();
+    QObject::connect(panel->itemDelegate(), &QAbstractItemDelegate::closeEditor, [sprite] {
+        // After the commit that comes with the close has reached the sprite.
+        QTimer::singleShot(300, qApp, [sprite] {
+            say(QStringLiteral("opacity %1").arg(sprite->opacity()));
+            QApplication::quit();
+        });
+    });
+    const QWidget* viewport = panel->viewport();
+    say(QStringLiteral("opacity-cell ") + place(viewport, panel->visualRect(cell).center()));
+    return QApplication::exec();
+}
+
 int showSource(const QString& file)
 {
     DragSource source(file);
@@ -115,6 +160,8 @@ int main(int argc, char** argv)
         return showWindow();
     if (args.size() == 3 && args.at(1) == QLatin1String("source"))
         return showSource(args.at(2));
-    std::fputs("usage: xdrop_helper window | source FILE\n", stderr);
+    if (args.size() == 2 && args.at(1) == QLatin1String("panel"))
+        return showPanel();
+    std::fputs("usage: xdrop_helper window | source FILE | panel\n", stderr);
     return 1;
 }

@@ -44,11 +44,12 @@ public:
     // This row or the first row of its subtree (depth first) bound to the object.
     Property* findPropertyObject(QObject* propertyObject);
 
-private slots:
-    void setValue(int value);
-    void setValue(double value);
-
 private:
+    // A spin box writes the object at each step; what the object then holds
+    // is kept on the editor, so that the refresh this write brings about does
+    // not load it back into the text being typed.
+    void writeFromEditor(QWidget* editor, const QVariant& value);
+
     QPointer<QObject> m_propertyObject;
     QString m_hints;
 };

@@ -20,6 +20,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // A value's tool tip shows it as it reads (a file name, a level's text),
+    // never as markup.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // Sets each "name=value;" pair of the hints as a Qt property of the editor,
     // with the editor's signals blocked so that nothing is written meanwhile.
