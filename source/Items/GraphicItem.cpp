@@ -32,6 +32,7 @@ const QRectF kAnchorDot(-2, -2, 4, 4);
 // The values whose refused edits stay said until an edit of them is taken.
 const QString kScaleValue = QStringLiteral("sprite scale");
 const QString kNestValue = QStringLiteral("sprite nest");
+const QString kTiedPlaceValue = QStringLiteral("tied sprite place");
 
 double numberAttribute(IOTransformer& io, const char* name)
 {
@@ -327,11 +328,11 @@ bool GraphicItem::tiedShapeCanFollow()
     auto* s = qobject_cast<EditorScene*>(scene());
     if (tiedShape()->canFollowSyncee()) {
         if (s)
-            s->withdrawMessage(tiedPlaceRule());
+            s->editTaken(kTiedPlaceValue);
         return true;
     }
     if (s)
-        s->showMessage(tiedPlaceRule());
+        s->refuseEdit(kTiedPlaceValue, tiedPlaceRule());
     return false;
 }
 

@@ -2007,6 +2007,7 @@ void TestKFLevelEditor::namesReadAsWritten()
     WorkingFolder working(dir.path());
     const QString level = dir.filePath(QStringLiteral("level.kfml"));
     QVERIFY(writeFile(level, "<view><item file=\"" + name.toHtmlEscaped().toUtf8() + "\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
 
     KFLevelEditor window;
     window.show();
