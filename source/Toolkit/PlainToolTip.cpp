@@ -2,15 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QTextDocument>
 #include <QToolTip>
 
 QString plainToolTip(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    // A paragraph tag makes Qt take the text as markup whatever it holds; the
-    // escaped text then reads as given, spaces and line breaks kept.
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    // Markup that reads as the text, spaces and line breaks kept.
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 bool PlainToolTipDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

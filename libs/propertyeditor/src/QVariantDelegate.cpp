@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <functional>
@@ -165,12 +166,8 @@ bool QVariantDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
         QToolTip::hideText();
         return true;
     }
-    // Qt takes a text that might be markup as markup; a paragraph of the
-    // escaped text is markup that reads as the text.
-    QToolTip::showText(event->globalPos(),
-                       QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped()
-                           + QStringLiteral("</p>"),
-                       view, option.rect);
+    // Qt takes a text that might be markup as markup: this markup reads as the text.
+    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpacePre), view, option.rect);
     return true;
 }
 
