@@ -38,8 +38,11 @@ enum UndoCommandId {
 // Undoable change of one value of one graphics item: the setter is called with
 // the new value on redo and the old one on undo. The creator sets the text
 // before pushing. With merging on, a later change of the same item under the same
-// id folds into this step (a drag of the rotation is one step, not fifty); a
-// command with merging off neither folds nor is folded into.
+// id and setter folds into this step (a drag of the rotation is one step, not
+// fifty); one that sets the value another way (a tied sprite's turn, which takes
+// its shape along) stays a step of its own, so that the undo of the run does
+// what each of its changes did. A command with merging off neither folds nor is
+// folded into.
 template <typename Value>
 class ValueCommand : public QUndoCommand
 {
@@ -66,8 +69,8 @@ public:
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* command = dynamic_cast<const ValueCommand<Value>*>(other);
-        if (!m_merges || !command || !command->m_merges || command->m_id != m_id || !m_item.get()
-            || command->m_item.get() != m_item.get())
+        if (!m_merges || !command || !command->m_merges || command->m_id != m_id
+            || command->m_setter != m_setter || !m_item.get() || command->m_item.get() != m_item.get())
             return false;
         m_new = command->m_new;
         setText(command->text());

@@ -302,38 +302,50 @@ void GraphicItem::pushCommand(QUndoCommand* command, const QString& text)
 
 namespace {
 
-// The setters of a tied sprite's place and turn in the panel: the shape it
-// follows goes along. Such steps never fold into others, whose undo would
-// leave the shape behind.
+// Where a tied sprite is placed or turned, the shape it follows goes along, so
+// that the file keeps the body where the window shows the sprite; one that
+// cannot go (glued onto another since, or static) keeps the sprite on it.
+// Undo and redo run these again, wherever the shape stands by then.
+void carryTiedShape(GraphicItem* sprite)
+{
+    ShapeItem* shape = sprite->tiedShape();
+    if (!shape)
+        return;
+    if (shape->canFollowSyncee())
+        shape->followSyncee(sprite);
+    else
+        sprite->syncPair()->sync();
+}
+
 void placeCarryingShape(QGraphicsItem* target, const QPointF& position)
 {
     target->setPos(position);
-    auto* sprite = static_cast<GraphicItem*>(target);
-    if (ShapeItem* shape = sprite->tiedShape())
-        shape->followSyncee(sprite);
+    carryTiedShape(static_cast<GraphicItem*>(target));
 }
 
 void turnCarryingShape(QGraphicsItem* target, const float& degrees)
 {
     target->setRotation(degrees);
-    auto* sprite = static_cast<GraphicItem*>(target);
-    if (ShapeItem* shape = sprite->tiedShape())
-        shape->followSyncee(sprite);
+    carryTiedShape(static_cast<GraphicItem*>(target));
 }
 
 } // namespace
 
-bool GraphicItem::tiedShapeCanFollow()
+GraphicItem::TiedPlace GraphicItem::tiedPlace()
 {
+    // The drop that ends this drag ties the sprite to the shape under it and
+    // places it there: the shape it leaves stays where it is.
+    if (!tiedShape() || tiesOnRelease())
+        return TiedPlace::Alone;
     auto* s = qobject_cast<EditorScene*>(scene());
     if (tiedShape()->canFollowSyncee()) {
         if (s)
             s->editTaken(kTiedPlaceValue);
-        return true;
+        return TiedPlace::Carrying;
     }
     if (s)
         s->refuseEdit(kTiedPlaceValue, tiedPlaceRule());
-    return false;
+    return TiedPlace::Refused;
 }
 
 QString GraphicItem::tiedPlaceRule()
@@ -344,27 +356,12 @@ QString GraphicItem::tiedPlaceRule()
 
 void GraphicItem::commandSetPosition(QPointF position)
 {
-    if (!tiedShape()) {
-        commitMoveAction(pos(), position);
-        return;
-    }
-    if (!isHeldPoint(cpv(position.x(), position.y())) || !tiedShapeCanFollow())
-        return;
-    const QPointF to = boundedCoordinates(position);
-    pushCommand(new ValueCommand<QPointF>(MoveCommandId, this, pos(), to, placeCarryingShape, false),
-                tr("Move \"%1\" and its shape to (%2, %3)").arg(commandName()).arg(to.x(), 0, 'g', 6).arg(to.y(), 0, 'g', 6));
+    commitMoveAction(pos(), position);
 }
 
 void GraphicItem::commandSetRotation(float rotation)
 {
-    if (!tiedShape()) {
-        commitRotateAction(float(this->rotation()), rotation);
-        return;
-    }
-    if (!isHeldValue(rotation) || !tiedShapeCanFollow())
-        return;
-    pushCommand(new ValueCommand<float>(RotateCommandId, this, float(this->rotation()), rotation, turnCarryingShape, false),
-                tr("Rotate \"%1\" and its shape to %2 degrees").arg(commandName()).arg(double(rotation), 0, 'g', 6));
+    commitRotateAction(float(this->rotation()), rotation);
 }
 
 void GraphicItem::commandSetScale(float scale)
@@ -383,15 +380,38 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
     if (!isHeldPoint(cpv(to.x(), to.y())))
         return;
     to = boundedCoordinates(to);
-    pushCommand(new MoveCommand(this, from, to),
-                tr("Move \"%1\" to (%2, %3)").arg(commandName()).arg(to.x(), 0, 'g', 6).arg(to.y(), 0, 'g', 6));
+    const TiedPlace tied = tiedPlace();
+    if (tied == TiedPlace::Refused) {
+        // A drag has moved it already: it goes back.
+        setPos(from);
+        return;
+    }
+    const QString x = QString::number(to.x(), 'g', 6);
+    const QString y = QString::number(to.y(), 'g', 6);
+    if (tied == TiedPlace::Carrying)
+        pushCommand(new ValueCommand<QPointF>(MoveCommandId, this, from, to, placeCarryingShape, false),
+                    tr("Move \"%1\" and its shape to (%2, %3)").arg(commandName(), x, y));
+    else
+        pushCommand(new MoveCommand(this, from, to), tr("Move \"%1\" to (%2, %3)").arg(commandName(), x, y));
 }
 
 void GraphicItem::commitRotateAction(float from, float to)
 {
-    if (isHeldValue(to))
-        pushCommand(new RotateCommand(this, from, to),
-                    tr("Rotate \"%1\" to %2 degrees").arg(commandName()).arg(double(to), 0, 'g', 6));
+    if (!isHeldValue(to))
+        return;
+    const TiedPlace tied = tiedPlace();
+    if (tied == TiedPlace::Refused) {
+        setRotation(from);
+        return;
+    }
+    const QString degrees = QString::number(double(to), 'g', 6);
+    // A run of turns is one step; one that carries the shape folds only into
+    // another that does (ValueCommand merges steps of one setter).
+    if (tied == TiedPlace::Carrying)
+        pushCommand(new ValueCommand<float>(RotateCommandId, this, from, to, turnCarryingShape, true),
+                    tr("Rotate \"%1\" and its shape to %2 degrees").arg(commandName(), degrees));
+    else
+        pushCommand(new RotateCommand(this, from, to), tr("Rotate \"%1\" to %2 degrees").arg(commandName(), degrees));
 }
 
 void GraphicItem::commitScaleAction(float from, float to)

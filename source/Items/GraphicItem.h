@@ -99,18 +99,20 @@ public:
     QColor color() const { return m_color; }
     void setColor(QColor color) { m_color = color; }
 
-    // Property setters that push an undo command, changed or not. A sprite
-    // tied to a shape takes the shape and its body along, undo and redo too,
-    // so that the file keeps the body where the sprite shows; where the shape
-    // cannot move on its own (glued onto another, or static) the edit is
-    // refused with tiedPlaceRule().
+    // Property setters that push an undo command, changed or not.
     void commandSetPosition(QPointF position);
     void commandSetRotation(float rotation);
     void commandSetScale(float scale);
     void commandSetOpacity(float opacity);
 
     // Push the matching command with its text; without an undo stack (outside
-    // any scene) the value is applied directly instead.
+    // any scene) the value is applied directly instead. Every road that places
+    // or turns a sprite by hand (a drag, the arrow keys, the panel) ends here:
+    // a tied sprite takes its shape and body along, undo and redo too, so that
+    // the file keeps the body where the sprite shows; where the shape cannot
+    // move on its own (glued onto another, or static) the sprite is put back
+    // at from and tiedPlaceRule() says why. The drag whose drop ties the
+    // sprite to a shape leaves the old shape where it is.
     void commitMoveAction(QPointF from, QPointF to);
     void commitRotateAction(float from, float to);
     void commitScaleAction(float from, float to);
@@ -149,7 +151,7 @@ public:
     void sync(AbstractSyncItem* other) override;
     // The shape this sprite follows, or null.
     ShapeItem* tiedShape() const;
-    // Why a tied sprite's place or turn is refused in the panel.
+    // Why a tied sprite's place or turn by hand is refused.
     static QString tiedPlaceRule();
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -192,9 +194,11 @@ private:
     // The one road of the four undoable values: pushes the command with its
     // text, or without a stack runs it once and drops it.
     void pushCommand(QUndoCommand* command, const QString& text);
-    // False, after saying why, when the sprite is tied to a shape that cannot
-    // follow it.
-    bool tiedShapeCanFollow();
+    // How a place or turn by hand treats the shape the sprite is tied to:
+    // none or left (Alone), taken along (Carrying), or, after saying why, a
+    // shape that cannot follow (Refused).
+    enum class TiedPlace { Alone, Carrying, Refused };
+    TiedPlace tiedPlace();
     void notifyUpdated();
     void readShapeId(IOTransformer& transformer);
     void readActions(IOTransformer& transformer);

@@ -10,7 +10,8 @@ class GraphicItem;
 // The mouse drag of a selection that began on a sprite. Qt moves every selected
 // movable item along with the pressed one; a drop the target refuses puts them
 // all back, and the sprites a drop moved are one step of the history, so that
-// one Undo takes them all back; a drop that ties the sprite to a shape is in
+// one Undo takes them all back (a tied sprite's move takes its shape along, as
+// every move of a sprite does); a drop that ties the sprite to a shape is in
 // that step too.
 //
 // Watches its scene's mouse events (owned by the canvas, beside its scene).

@@ -300,6 +300,8 @@ private slots:
     void handPlacedBodyCarriesWhatHangsOnIt();
     void tiedSpriteEditedInThePanelCarriesItsShape_data();
     void tiedSpriteEditedInThePanelCarriesItsShape();
+    void tiedSpritePlacedByHandCarriesItsShape_data();
+    void tiedSpritePlacedByHandCarriesItsShape();
     void droppedLevels_data();
     void droppedLevels();
     void malformedLevelOpensEmptyAndUntitled();
@@ -1217,6 +1219,152 @@ void TestLevelCommands::tiedSpriteEditedInThePanelCarriesItsShape()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(comparable(readAll(level)), comparable(first));
     QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+}
+
+// Every road that places or turns a tied sprite by hand ends in one step that
+// takes its shape and body along, and Undo and Redo take both back and forth,
+// so that the window and the file agree. A drag whose Shift-drop ties the sprite
+// to another shape leaves the old one where it is; a refused drop, and a shape
+// that cannot move alone, move nothing.
+void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("road");
+    for (const char* kind : {"circle", "polygon"}) {
+        for (const char* road : {"drag", "selection drag", "arrow keys", "Shift-drop onto another shape",
+                                 "refused Shift-drop"})
+            QTest::addRow("%s, %s", kind, road) << QString::fromLatin1(kind) << QString::fromLatin1(road);
+    }
+    for (const char* road : {"drag", "arrow keys"})
+        QTest::addRow("glued circle, %s", road) << QStringLiteral("glued") << QString::fromLatin1(road);
+}
+
+void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, road);
+    const QString level = m_dir->filePath(QStringLiteral("carried.kfml"));
+    const QString ball = testDataPath(QStringLiteral("sprites/ball.png"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    window.form().pointerAction->trigger();
+    EditorView* canvas = window.form().editorView;
+    QUndoStack* stack = window.undoStack();
+    const bool glued = kind == QLatin1String("glued");
+    const QPointF start(0, 200);
+    ShapeItem* host = addHost(window, glued ? QStringLiteral("circle") : kind, start);
+    if (glued)
+        addCircle(window, QPointF(5, 200))->dropped(graphicsOf(host));
+    // The other end of a Shift-drop: a shape of the same kind, or a sprite so
+    // large that the nest of scales refuses the drop.
+    const QPointF target(200, 100);
+    ShapeItem* other = road == QLatin1String("Shift-drop onto another shape") ? addHost(window, kind, target) : nullptr;
+    if (road == QLatin1String("refused Shift-drop"))
+        addSprite(window, target, ball)->setScale(1e9);
+    GraphicItem* sprite = addSprite(window, start, ball);
+    if (road == QLatin1String("refused Shift-drop"))
+        sprite->setScale(2);
+    host->syncWithSyncee(sprite);
+    // Where the sprite shows beside its shape, which stands above it.
+    const QPointF corner(25, 210);
+    QVERIFY(!dynamic_cast<ShapeItem*>(canvas->editorScene()->itemAt(corner, QTransform())));
+
+    QPointF place = start;
+    qreal angle = 0;
+    bool carried = true;
+    if (road == QLatin1String("drag")) {
+        dragOnCanvas(window, corner, corner + QPointF(60, 60));
+        place = QPointF(60, 260);
+    } else if (road == QLatin1String("selection drag")) {
+        dragOnCanvas(window, QPointF(-50, 150), QPointF(50, 250));
+        QVERIFY(sprite->isSelected());
+        QVERIFY(graphicsOf(host)->isSelected());
+        dragOnCanvas(window, corner, corner + QPointF(60, 60));
+        place = QPointF(60, 260);
+    } else if (road == QLatin1String("arrow keys")) {
+        window.activateWindow();
+        canvas->setFocus();
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, canvas->mapFromScene(corner));
+        QCOMPARE(canvas->editorScene()->focusItem(), static_cast<QGraphicsItem*>(sprite));
+        // A run of presses is one step.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(canvas, Qt::Key_Left);
+        angle = 15;
+    } else if (road == QLatin1String("Shift-drop onto another shape")) {
+        shiftDrag(window, corner, target);
+        QCOMPARE(tiedShape(sprite), other);
+        place = target;
+        carried = false;
+    } else {
+        shiftDrag(window, corner, target);
+        QCOMPARE(shownProblem(window), GraphicItem::nestedScaleRule());
+        carried = false;
+    }
+
+    const auto shows = [&](QPointF spriteAt, qreal spriteAngle, QPointF hostAt, qreal hostAngle) {
+        QCOMPARE(sprite->scenePos(), spriteAt);
+        QCOMPARE(sprite->rotation(), spriteAngle);
+        QCOMPARE(graphicsOf(host)->scenePos(), hostAt);
+        QCOMPARE(graphicsOf(host)->rotation(), hostAngle);
+        if (!glued) {
+            QCOMPARE(bodyPlace(host), hostAt);
+            QCOMPARE(cpBodyGetAngle(cpShapeGetBody(host->cpshape())), radiansFromDegrees(hostAngle));
+        }
+    };
+    if (glued) {
+        shows(start, 0, start, 0);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(stack->count(), 0);
+        QCOMPARE(shownProblem(window), GraphicItem::tiedPlaceRule());
+        return;
+    }
+    if (road == QLatin1String("refused Shift-drop")) {
+        shows(start, 0, start, 0);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(stack->count(), 0);
+        return;
+    }
+    ShapeItem* follows = tiedShape(sprite);
+    shows(place, angle, carried ? place : start, carried ? angle : 0);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(stack->count(), 1);
+    window.form().actionUndo->trigger();
+    shows(start, 0, start, 0);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(tiedShape(sprite), host);
+    window.form().actionRedo->trigger();
+    shows(place, angle, carried ? place : start, carried ? angle : 0);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(tiedShape(sprite), follows);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(level);
+    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    window.openFile(level);
+    const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
+    QCOMPARE(sprites.size(), 1);
+    auto* reopened = static_cast<GraphicItem*>(sprites.first());
+    QCOMPARE(reopened->scenePos(), place);
+    // The body keeps its angle at single precision.
+    QVERIFY(std::fabs(reopened->rotation() - angle) < 1e-4);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(level)), comparable(first));
+    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+    QVERIFY(tiedShape(reopened));
+    // Running, the sprite follows its body as before (a step moves a body by
+    // the speed it had before it).
+    canvas->tick();
+    canvas->tick();
+    QVERIFY(bodyPlace(tiedShape(reopened)).y() < place.y());
+    QCOMPARE(reopened->scenePos(), bodyPlace(tiedShape(reopened)));
 }
 
 void TestLevelCommands::droppedLevels_data()
