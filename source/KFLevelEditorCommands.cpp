@@ -160,11 +160,11 @@ void KFLevelEditor::rescale()
     for (QGraphicsItem* item : items) {
         if (!shapeType(ItemType(item->type())))
             continue;
+        // A circle's or a polygon's body follows its drawing as it moves.
         item->setPos(boundedCoordinates(item->pos() * k));
-        if (auto* shape = dynamic_cast<ShapeItem*>(item))
-            shape->adjustShape();
         if (item->type() == SegmentShapeItemType) {
             auto* segment = static_cast<SegmentShapeItem*>(item);
+            segment->adjustShape();
             segment->setRadius(segment->radius() * std::fabs(k));
         }
     }

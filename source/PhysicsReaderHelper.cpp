@@ -73,6 +73,7 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
             const double radius = CircleTool::defaultRadius();
             item->setOldBody(cpBodyNew(mass, cpMomentForCircle(mass, radius, radius, cpvzero)));
             const cpVect offset = cpCircleShapeGetOffset(shape);
+            const ShapeItem::FromBody placing(item);
             item->setPos(offset.x, offset.y);
         } else {
             scene->addItem(new CircleShapeItem(space, shape, nullptr));
@@ -107,6 +108,7 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
                 verts.push_back(cpPolyShapeGetVert(shape, i));
             const double mass = PolyTool::defaultMass();
             item->setOldBody(cpBodyNew(mass, cpMomentForPoly(mass, count, verts.data(), cpvzero, 0)));
+            const ShapeItem::FromBody placing(item);
             item->setPos(0, 0);
             item->setRotation(0);
         } else {

@@ -27,8 +27,9 @@ CircleShapeItem::CircleShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* 
     pen.setWidthF(0);
     setPen(pen);
     adjust();
+    // Geometry changes are sent so that every move of the drawing reaches the body.
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable
-             | QGraphicsItem::ItemIsMovable);
+             | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemSendsGeometryChanges);
 }
 
 CircleShapeItem::~CircleShapeItem() = default;
@@ -76,6 +77,7 @@ void CircleShapeItem::adjust()
     cpShape* shape = cpshape();
     if (!shape)
         return;
+    const FromBody placing(this);
     const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space());
     if (standsForBody) {
         shapeItemAdjust(this, shape);

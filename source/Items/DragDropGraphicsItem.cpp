@@ -293,7 +293,11 @@ void ShapeDragDropBehavior::handleDrop(QGraphicsItem* item, QGraphicsItem* targe
     moveShapeToBody(m_space, dropped, hostBody);
     moveGluedDescendants(item, m_space, current, hostBody);
 
-    BasicDragDropBehavior::handleDrop(item, target);
+    // Placed once below, when it stands where it is glued.
+    {
+        const ShapeItem::FromBody placing(dropped);
+        BasicDragDropBehavior::handleDrop(item, target);
+    }
 
     dropped->adjustShape();
     adjustDescendants(item);
@@ -315,7 +319,14 @@ void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
         return;
     }
 
-    BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
+    // A shape let go of its host still rides on the host's body until it has
+    // its own back below: its move out of the host must not place that body.
+    if (shapeItem) {
+        const ShapeItem::FromBody placing(shapeItem);
+        BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
+    } else {
+        BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
+    }
 
     if (!freeing || !shapeItem || !m_shape || !m_space)
         return;

@@ -72,11 +72,6 @@ void AbstractPolyItem::childGeometryChanging(QGraphicsItem* child)
         host->prepareGeometryChange();
 }
 
-void AbstractPolyItem::followHost(QGraphicsItem* child)
-{
-    child->setFlag(QGraphicsItem::ItemSendsGeometryChanges, child->parentItem() != nullptr);
-}
-
 QRectF AbstractPolyItem::boundingRect() const
 {
     return rect.united(childrenBoundingRect());

@@ -57,8 +57,6 @@ public:
     // shapes): a child about to move or leave tells its host first, so that the
     // scene's index drops the host under the rectangle it was filed under.
     static void childGeometryChanging(QGraphicsItem* child);
-    // The geometry changes a glued child reports; on while it has a host.
-    static void followHost(QGraphicsItem* child);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

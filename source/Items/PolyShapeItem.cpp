@@ -20,8 +20,9 @@ PolyShapeItem::PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* pare
 {
     color = shapeColor(false);
     setZValue(PhysicsShapeZ);
+    // Geometry changes are sent so that every move of the drawing reaches the body.
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable
-             | QGraphicsItem::ItemIsMovable);
+             | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemSendsGeometryChanges);
 
     if (shape) {
         const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space);
@@ -104,6 +105,7 @@ void PolyShapeItem::adjust()
     cpShape* shape = cpshape();
     if (!shape)
         return;
+    const FromBody placing(this);
     // A glued or static polygon carries its placement in its vertices.
     if (ShapeDragDropBehavior::standsForBody(this, shape, space()))
         shapeItemAdjust(this, shape);
@@ -183,14 +185,11 @@ void PolyShapeItem::deleteNode(ItemNode* node)
 void PolyShapeItem::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    // On the space's shared static body the vertices turn instead of the body.
     case Qt::Key_Left:
-        if (turnBy(1.0f))
-            adjustShape();
+        turnBy(1.0f);
         break;
     case Qt::Key_Right:
-        if (turnBy(-1.0f))
-            adjustShape();
+        turnBy(-1.0f);
         break;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:

@@ -19,8 +19,11 @@ class QGraphicsSceneMouseEvent;
 // The graphics half shared by the circle and polygon shape items: G is the
 // drawing's graphics item class. It forwards drags and drops to the shape's
 // drag behaviour, which it owns, moves and turns the drawing, and tells a
-// polygon it is glued to before its geometry changes. The ShapeItem half comes
-// first in the item and outlives this part.
+// polygon it is glued to before its geometry changes. Whatever moves or turns
+// the drawing (its own drag, a selection dragged along with another item, the
+// panel, Rescale, a key) places the body in the same step, unless the move
+// came from the body. The ShapeItem half comes first in the item and outlives
+// this part.
 template <class G>
 class ShapeGraphicsItem : public G, public DragDropGraphicsItem
 {
@@ -36,18 +39,14 @@ public:
     // what hangs on it.
     void setPosition(const QPointF& position)
     {
-        if (!isSanePoint(cpv(position.x(), position.y())))
-            return;
-        this->setPos(position);
-        m_shapeItem->adjustShape();
+        if (isSanePoint(cpv(position.x(), position.y())))
+            this->setPos(position);
     }
     float itemRotation() const { return float(this->rotation()); }
     void setItemRotation(float degrees)
     {
-        if (!isSaneMagnitude(radiansFromDegrees(degrees)))
-            return;
-        this->QGraphicsItem::setRotation(degrees);
-        m_shapeItem->adjustShape();
+        if (isSaneMagnitude(radiansFromDegrees(degrees)))
+            this->QGraphicsItem::setRotation(degrees);
     }
 
 protected:
@@ -63,22 +62,9 @@ protected:
     // Fill of a shape with a body of its own, and of one glued onto another's.
     static QColor shapeColor(bool glued) { return glued ? QColor(0, 100, 180, 200) : physicsShapeColor; }
 
-    // Turns drawing and body by degrees. True when the body is the space's
-    // static body, which is shared by every static shape and never turns.
-    bool turnBy(float degrees)
-    {
-        cpShape* shape = m_shapeItem->cpshape();
-        if (!shape)
-            return false;
-        const float newRotation = float(this->rotation()) + degrees;
-        cpBody* body = cpShapeGetBody(shape);
-        cpSpace* space = m_shapeItem->space();
-        const bool sharedStatic = isSharedStaticBody(space, body);
-        this->QGraphicsItem::setRotation(newRotation);
-        if (!sharedStatic)
-            cpBodySetAngle(body, radiansFromDegrees(newRotation));
-        return sharedStatic;
-    }
+    // Turns drawing and body by degrees (on the space's shared static body,
+    // which never turns, the shape's own geometry turns instead).
+    void turnBy(float degrees) { setItemRotation(float(this->rotation()) + degrees); }
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override
     {
@@ -88,7 +74,6 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override
     {
         G::mouseMoveEvent(event);
-        m_shapeItem->adjustShape();
         m_behavior->freezeShape();
         m_behavior->handleMouseMove(this, event);
     }
@@ -101,8 +86,9 @@ protected:
     QVariant itemChange(QGraphicsItem::GraphicsItemChange change, const QVariant& value) override
     {
         switch (change) {
-        case QGraphicsItem::ItemParentHasChanged:
-            AbstractPolyItem::followHost(this);
+        case QGraphicsItem::ItemPositionHasChanged:
+        case QGraphicsItem::ItemRotationHasChanged:
+            m_shapeItem->drawingPlaced();
             break;
         case QGraphicsItem::ItemParentChange:
         case QGraphicsItem::ItemPositionChange:

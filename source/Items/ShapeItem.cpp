@@ -209,6 +209,12 @@ void ShapeItem::carryTiedSprites(const QGraphicsItem* self)
     }
 }
 
+void ShapeItem::drawingPlaced()
+{
+    if (!m_fromBody)
+        adjustShape();
+}
+
 void ShapeItem::relayHangers()
 {
     if (const QGraphicsItem* self = dynamic_cast<const QGraphicsItem*>(this))
@@ -496,7 +502,10 @@ void ShapeItem::followSyncee(const QGraphicsItem* syncee)
         angle += item->rotation();
     if (!isSanePoint(cpv(place.x(), place.y())) || !isSaneMagnitude(radiansFromDegrees(angle)))
         return;
-    self->setPos(place);
-    self->setRotation(angle);
+    {
+        const FromBody placing(this);
+        self->setPos(place);
+        self->setRotation(angle);
+    }
     adjustShape();
 }

@@ -68,6 +68,29 @@ public:
     // Item to engine, for a shape placed by hand; ends by reindexing the
     // shapes of the body, and a circle or a polygon with relayHangers().
     virtual void adjustShape() = 0;
+    // The drawing was moved or turned: unless the move came from the body (see
+    // FromBody), the body follows with adjustShape(), in the same step.
+    void drawingPlaced();
+    // While one lives, moves of the item's drawing come from its body (a tick,
+    // the reader, gluing) or are laid in one step after (following a sprite):
+    // they do not place the body again.
+    class FromBody
+    {
+    public:
+        explicit FromBody(ShapeItem* item)
+            : m_item(item)
+            , m_was(item->m_fromBody)
+        {
+            item->m_fromBody = true;
+        }
+        ~FromBody() { m_item->m_fromBody = m_was; }
+        FromBody(const FromBody&) = delete;
+        FromBody& operator=(const FromBody&) = delete;
+
+    private:
+        ShapeItem* m_item;
+        bool m_was;
+    };
     // Lays again, at once, what hangs on the body after the shape was placed
     // by hand, as a tick does after a step: the sprites tied to this shape and
     // to the shapes glued onto it, and the drawn ends of the body's joints.
@@ -137,6 +160,7 @@ protected:
     cpBody* m_oldBody = nullptr;
     float m_savedMoment = 0;
     bool m_hasSavedMoment = false;
+    bool m_fromBody = false;
 
 private:
     // Teardown of the shape in its space (the destructor's work).
