@@ -302,6 +302,8 @@ private slots:
     void tiedSpriteEditedInThePanelCarriesItsShape();
     void tiedSpritePlacedByHandCarriesItsShape_data();
     void tiedSpritePlacedByHandCarriesItsShape();
+    void shapeDraggedAlongInASelectionCarriesItsBody_data();
+    void shapeDraggedAlongInASelectionCarriesItsBody();
     void droppedLevels_data();
     void droppedLevels();
     void malformedLevelOpensEmptyAndUntitled();
@@ -1365,6 +1367,131 @@ void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape()
     canvas->tick();
     QVERIFY(bodyPlace(tiedShape(reopened)).y() < place.y());
     QCOMPARE(reopened->scenePos(), bodyPlace(tiedShape(reopened)));
+}
+
+// Qt moves every selected movable item with the one pressed, but only that one
+// hears the mouse: a shape dragged along so has its body follow in the same
+// step, with the sprite tied to it and the ends of its joints, so that Save
+// writes the body where the window shows it. A segment moves with its ends.
+void TestLevelCommands::shapeDraggedAlongInASelectionCarriesItsBody_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("kind");
+    for (const char* pressed : {"sprite", "circle"}) {
+        for (const char* kind : {"circle", "polygon", "segment"})
+            QTest::addRow("drag begun on a %s, %s along", pressed, kind)
+                << QString::fromLatin1(pressed) << QString::fromLatin1(kind);
+    }
+}
+
+void TestLevelCommands::shapeDraggedAlongInASelectionCarriesItsBody()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QString, kind);
+    const QString level = m_dir->filePath(QStringLiteral("along.kfml"));
+    const QString ball = testDataPath(QStringLiteral("sprites/ball.png"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    const QPointF start(0, 200);
+    const QPointF grab(-150, 200);
+    const QPointF by(40, 60);
+
+    // The item pressed: a loose sprite, or a circle.
+    QGraphicsItem* grabbed = pressed == QLatin1String("sprite")
+        ? static_cast<QGraphicsItem*>(addSprite(window, grab, ball))
+        : static_cast<QGraphicsItem*>(addCircle(window, grab));
+    ShapeItem* along = nullptr;
+    GraphicItem* tied = nullptr;
+    AbstractLineJointItem* joint = nullptr;
+    SegmentShapeItem* segment = nullptr;
+    if (kind == QLatin1String("segment")) {
+        SegmentTool segmentTool(canvas);
+        segment = new SegmentShapeItem(canvas->space(), segmentTool.createDefaultShape(canvas->space(), cpv(-20, 200)));
+        scene->addItem(segment);
+        auto* a = new LineItemNode(segment, nullptr);
+        auto* b = new LineItemNode(segment, nullptr);
+        scene->addItem(a);
+        scene->addItem(b);
+        a->setPos(-20, 200);
+        b->setPos(20, 200);
+        a->updateEdges();
+        b->updateEdges();
+        along = segment;
+    } else {
+        along = addHost(window, kind, start);
+        tied = addSprite(window, start, ball);
+        along->syncWithSyncee(tied);
+        addCircle(window, QPointF(0, 0));
+        window.findChild<QAction*>(QStringLiteral("cpPinAction"))->trigger();
+        // Off the centre, so that the body's move moves the end.
+        dragOnCanvas(window, start + QPointF(3, 4), QPointF(0, 0));
+        for (QGraphicsItem* item : scene->items())
+            if (auto* found = dynamic_cast<AbstractLineJointItem*>(item))
+                joint = found;
+        QVERIFY(joint);
+        QVERIFY(cpSpaceContainsConstraint(canvas->space(), joint->constraint()));
+    }
+    window.form().pointerAction->trigger();
+
+    // A rubber band over the pressed item and the shape (a segment's ends
+    // too); the joint it crosses and the tied sprite (whose own move would
+    // carry the shape) are Control-clicked out of the selection.
+    dragOnCanvas(window, QPointF(-200, 185), QPointF(30, 215));
+    if (joint) {
+        const QPointF onJoint = joint->line().pointAt(0.5);
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::ControlModifier, canvas->mapFromScene(onJoint));
+        QVERIFY(!joint->isSelected());
+        // Where the sprite shows beside its shape, which stands above it.
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          canvas->mapFromScene(start + QPointF(25, 10)));
+        QVERIFY(!tied->isSelected());
+    }
+    QVERIFY(grabbed->isSelected());
+    QVERIFY(graphicsOf(along)->isSelected());
+    const QLineF before = joint ? joint->line() : QLineF();
+    dragOnCanvas(window, grab + QPointF(-3, -3), grab + QPointF(-3, -3) + by);
+    QCOMPARE(grabbed->scenePos(), grab + by);
+
+    const QPointF place = start + by;
+    const auto endsOf = [](const SegmentShapeItem* s) {
+        const cpVect a = cpBodyLocalToWorld(cpShapeGetBody(s->cpshape()), cpSegmentShapeGetA(s->cpshape()));
+        const cpVect b = cpBodyLocalToWorld(cpShapeGetBody(s->cpshape()), cpSegmentShapeGetB(s->cpshape()));
+        return QLineF(a.x, a.y, b.x, b.y);
+    };
+    if (segment) {
+        QCOMPARE(endsOf(segment), QLineF(place - QPointF(20, 0), place + QPointF(20, 0)));
+    } else {
+        QCOMPARE(graphicsOf(along)->scenePos(), place);
+        QCOMPARE(bodyPlace(along), place);
+        QCOMPARE(tied->scenePos(), place);
+        QVERIFY(joint->line() != before);
+        const QLineF shown = joint->line();
+        joint->adjust();
+        QCOMPARE(joint->line(), shown);
+    }
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray first = readAll(level);
+    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    const int type = graphicsOf(along)->type();
+    window.openFile(level);
+    bool found = false;
+    for (QGraphicsItem* item : itemsOfType(window, type)) {
+        auto* shape = dynamic_cast<ShapeItem*>(item);
+        if (segment)
+            found = found || endsOf(static_cast<SegmentShapeItem*>(item)) == QLineF(place - QPointF(20, 0), place + QPointF(20, 0));
+        else
+            found = found || (shape && bodyPlace(shape) == place && item->scenePos() == place);
+    }
+    QVERIFY2(found, "the shape reopens where it was dragged");
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(comparable(readAll(level)), comparable(first));
+    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
 }
 
 void TestLevelCommands::droppedLevels_data()
