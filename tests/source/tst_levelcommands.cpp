@@ -138,6 +138,18 @@ QString comparable(const QByteArray& text)
     return result + out.mid(last);
 }
 
+// Both files as the window's Save writes them, ids numbered as comparable() does.
+struct SavedLevel {
+    QString level;
+    QString physics;
+};
+
+SavedLevel saveThroughWindow(KFLevelEditor& window, const QString& level)
+{
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    return {comparable(readAll(level)), comparable(readAll(level + QStringLiteral(".phyxml")))};
+}
+
 void writeText(const QString& path, const QByteArray& text)
 {
     QFile f(path);
@@ -973,13 +985,11 @@ void TestLevelCommands::spriteFollowsItsShapeWhileStopped()
     QCOMPARE(sprite->scenePos(), circle->scenePos());
     QCOMPARE(sprite->rotation(), circle->rotation());
 
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    const QByteArray first = readAll(level);
-    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    const SavedLevel first = saveThroughWindow(window, level);
     window.openFile(level);
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(comparable(readAll(level)), comparable(first));
-    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+    const SavedLevel second = saveThroughWindow(window, level);
+    QCOMPARE(second.level, first.level);
+    QCOMPARE(second.physics, first.physics);
 }
 
 // A Shift-drop ties a sprite to a shape as one step of the history: Undo puts
@@ -1209,18 +1219,16 @@ void TestLevelCommands::tiedSpriteEditedInThePanelCarriesItsShape()
     QCOMPARE(bodyPlace(host), moved);
     QCOMPARE(cpBodyGetAngle(cpShapeGetBody(host->cpshape())), radiansFromDegrees(turned));
 
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    const QByteArray first = readAll(level);
-    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    const SavedLevel first = saveThroughWindow(window, level);
     window.openFile(level);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
     QCOMPARE(sprites.size(), 1);
     QCOMPARE(sprites.first()->scenePos(), moved);
     // The body keeps its angle at single precision.
     QVERIFY(std::fabs(sprites.first()->rotation() - turned) < 1e-4);
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(comparable(readAll(level)), comparable(first));
-    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+    const SavedLevel second = saveThroughWindow(window, level);
+    QCOMPARE(second.level, first.level);
+    QCOMPARE(second.physics, first.physics);
 }
 
 // Every road that places or turns a tied sprite by hand ends in one step that
@@ -1347,9 +1355,7 @@ void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape()
         return;
     QCOMPARE(tiedShape(sprite), follows);
 
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    const QByteArray first = readAll(level);
-    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    const SavedLevel first = saveThroughWindow(window, level);
     window.openFile(level);
     const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
     QCOMPARE(sprites.size(), 1);
@@ -1357,9 +1363,9 @@ void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape()
     QCOMPARE(reopened->scenePos(), place);
     // The body keeps its angle at single precision.
     QVERIFY(std::fabs(reopened->rotation() - angle) < 1e-4);
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(comparable(readAll(level)), comparable(first));
-    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+    const SavedLevel second = saveThroughWindow(window, level);
+    QCOMPARE(second.level, first.level);
+    QCOMPARE(second.physics, first.physics);
     QVERIFY(tiedShape(reopened));
     // Running, the sprite follows its body as before (a step moves a body by
     // the speed it had before it).
@@ -1475,9 +1481,7 @@ void TestLevelCommands::shapeDraggedAlongInASelectionCarriesItsBody()
         QCOMPARE(joint->line(), shown);
     }
 
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    const QByteArray first = readAll(level);
-    const QByteArray firstPhysics = readAll(level + QStringLiteral(".phyxml"));
+    const SavedLevel first = saveThroughWindow(window, level);
     const int type = graphicsOf(along)->type();
     window.openFile(level);
     bool found = false;
@@ -1489,9 +1493,9 @@ void TestLevelCommands::shapeDraggedAlongInASelectionCarriesItsBody()
             found = found || (shape && bodyPlace(shape) == place && item->scenePos() == place);
     }
     QVERIFY2(found, "the shape reopens where it was dragged");
-    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(comparable(readAll(level)), comparable(first));
-    QCOMPARE(comparable(readAll(level + QStringLiteral(".phyxml"))), comparable(firstPhysics));
+    const SavedLevel second = saveThroughWindow(window, level);
+    QCOMPARE(second.level, first.level);
+    QCOMPARE(second.physics, first.physics);
 }
 
 void TestLevelCommands::droppedLevels_data()
