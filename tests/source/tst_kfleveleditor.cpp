@@ -2214,6 +2214,15 @@ void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
         QCOMPARE(panel->indexWidget(cell), editor);
     }
     QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
+    // Undo and Redo while the value is open reach its text: the value the
+    // typing left is not kept past a value that came another way.
+    const double before = editor->value();
+    window.form().actionUndo->trigger();
+    settlePanels();
+    QVERIFY(editor->value() != before);
+    window.form().actionRedo->trigger();
+    settlePanels();
+    QCOMPARE(editor->value(), value);
     QTest::keyClick(editor, Qt::Key_Return);
     settlePanels();
     QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);

@@ -127,14 +127,17 @@ QVariant Property::editorData(QWidget* editor)
 bool Property::setEditorData(QWidget* editor, const QVariant& data)
 {
     const int type = value(Qt::UserRole).typeId();
-    // The object holds what this editor wrote: the editor keeps the text being
+    // The object holds what this spin box wrote: it keeps the text being
     // typed ("0" on the way to "0.5" would come back as the value 0, with all
     // its decimals, and the next keys would be typed after them). A value that
-    // reached the object by another road is loaded.
+    // reached the object by another road (Undo) is loaded, and ends the write's
+    // hold, so that the same value coming back later (Redo) is loaded too.
     const QVariant held = editor ? editor->property(kHeldFromEditor) : QVariant();
-    if (held.isValid() && held == data && (type == QMetaType::Int || isNumber(type))
-        && (qobject_cast<QSpinBox*>(editor) || qobject_cast<QDoubleSpinBox*>(editor)))
-        return true;
+    if (held.isValid()) {
+        if (held == data)
+            return true;
+        editor->setProperty(kHeldFromEditor, QVariant());
+    }
     if (type == QMetaType::Int) {
         auto* spin = qobject_cast<QSpinBox*>(editor);
         if (!spin)
