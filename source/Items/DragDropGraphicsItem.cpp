@@ -5,6 +5,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QTransform>
 
+#include <optional>
+
 
 #include "Items/ShapeItem.h"
 #include "Items/TieCommand.h"
@@ -321,12 +323,11 @@ void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
 
     // A shape let go of its host still rides on the host's body until it has
     // its own back below: its move out of the host must not place that body.
-    if (shapeItem) {
-        const ShapeItem::FromBody placing(shapeItem);
-        BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
-    } else {
-        BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
-    }
+    std::optional<ShapeItem::FromBody> placing;
+    if (shapeItem)
+        placing.emplace(shapeItem);
+    BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
+    placing.reset();
 
     if (!freeing || !shapeItem || !m_shape || !m_space)
         return;

@@ -41,6 +41,8 @@ void ProblemSink::taken(const QString& value)
 
 void ProblemSink::clear()
 {
+    // What was refused belonged to the level that goes.
+    m_refusals.clear();
     show(Note, QString());
 }
 

@@ -32,7 +32,7 @@ public:
     void refuse(const QString& value, const QString& text);
     // An edit of the named value was taken: its refusal goes if it is shown.
     void taken(const QString& value);
-    // Nothing shown; what an earlier command said may name another file.
+    // Nothing shown, nothing refused; what an earlier command said may name another file.
     void clear();
 
     QString latest() const { return m_latest; }
