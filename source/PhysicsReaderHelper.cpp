@@ -73,7 +73,7 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
             const double radius = CircleTool::defaultRadius();
             item->setOldBody(cpBodyNew(mass, cpMomentForCircle(mass, radius, radius, cpvzero)));
             const cpVect offset = cpCircleShapeGetOffset(shape);
-            const ShapeItem::FromBody placing(item);
+            const ShapeTie::FromBody placing(item);
             item->setPos(offset.x, offset.y);
         } else {
             scene->addItem(new CircleShapeItem(space, shape, nullptr));
@@ -108,7 +108,7 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
                 verts.push_back(cpPolyShapeGetVert(shape, i));
             const double mass = PolyTool::defaultMass();
             item->setOldBody(cpBodyNew(mass, cpMomentForPoly(mass, count, verts.data(), cpvzero, 0)));
-            const ShapeItem::FromBody placing(item);
+            const ShapeTie::FromBody placing(item);
             item->setPos(0, 0);
             item->setRotation(0);
         } else {
@@ -193,6 +193,7 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
         problems.report(ProblemSink::Note, Tr::tr("%1 does not exist yet; Save creates it").arg(shown));
     problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
     problems.report(ProblemSink::Warning, transformer.heldValuesMessage());
+    problems.report(ProblemSink::Warning, transformer.untiedSpritesMessage());
     // Sprites that name shapes lose them without a word otherwise. A level file
     // that is not there, or empty, holds nothing the physics file would carry.
     if (serializer.lastLoadFoundNoFile() && !transformer.levelFileMissing() && !transformer.loadedEmptyFile())

@@ -357,6 +357,7 @@ bool IOTransformer::load(cpSpace* space)
     m_unshown.clear();
     m_unshownNames.clear();
     m_held.clear();
+    m_untied.clear();
 
     auto buffer = std::make_unique<std::string>();
     const FileRead read = readRegularFile(m_fileName, *buffer);
@@ -539,4 +540,32 @@ QString IOTransformer::heldValuesMessage() const
                                        "%1 values past the editor's bounds were held at them; the first: %2")
         .arg(m_held.size())
         .arg(m_held.first());
+}
+
+void IOTransformer::noteUntiedSprite(long long shapeId, const QString& sprite)
+{
+    m_untied.emplace_back(shapeId, sprite);
+}
+
+QString IOTransformer::untiedSpritesMessage() const
+{
+    if (m_untied.empty())
+        return QString();
+    std::vector<long long> shapes;
+    QStringList names;
+    for (const auto& [shape, name] : m_untied) {
+        if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
+            shapes.push_back(shape);
+        if (names.size() < 3)
+            names << name;
+    }
+    if (m_untied.size() > 3)
+        names << QStringLiteral("...");
+    const int sprites = int(m_untied.size() + shapes.size());
+    const QString named = shapes.size() == 1
+        ? QCoreApplication::translate("IOTransformer", "%1 sprites named one shape").arg(sprites)
+        : QCoreApplication::translate("IOTransformer", "%1 sprites named %2 shapes").arg(sprites).arg(shapes.size());
+    return m_untied.size() == 1
+        ? QCoreApplication::translate("IOTransformer", "%1: sprite %2 was untied").arg(named, names.first())
+        : QCoreApplication::translate("IOTransformer", "%1: sprites %2 were untied").arg(named, names.join(QStringLiteral(", ")));
 }

@@ -104,6 +104,12 @@ public:
     void noteHeldValue(const QString& what);
     QString heldValuesMessage() const;
 
+    // A sprite untied on reading because a later one named the same shape
+    // (a shape carries one sprite); one sentence on them all ("2 sprites
+    // named one shape: sprite a.png was untied"), empty when none was.
+    void noteUntiedSprite(long long shapeId, const QString& sprite);
+    QString untiedSpritesMessage() const;
+
     cpSpaceSerializer* physics_io() const { return m_serializer; }
     EditorContext* context() const { return m_context; }
 
@@ -181,6 +187,7 @@ private:
     // In the order the reader met them, and by kind and name.
     std::vector<UnshownFile> m_unshown;
     QStringList m_held;
+    std::vector<std::pair<long long, QString>> m_untied;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;
     QSet<QString> m_rewrittenNames;

@@ -13,6 +13,7 @@
 
 #include "Items/PolyItem.h"
 #include "Items/Item.h"
+#include "Items/ShapeTie.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
@@ -74,10 +75,13 @@ void CircleShapeItem::updateRect(bool standsForBody)
 
 void CircleShapeItem::adjust()
 {
+    if (cpshape())
+        ShapeTie::followBody(this, [this] { placeFromBody(); });
+}
+
+void CircleShapeItem::placeFromBody()
+{
     cpShape* shape = cpshape();
-    if (!shape)
-        return;
-    const FromBody placing(this);
     const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space());
     if (standsForBody) {
         shapeItemAdjust(this, shape);
@@ -87,7 +91,6 @@ void CircleShapeItem::adjust()
                                                        QPointF(offset.x, offset.y)));
     }
     updateRect(standsForBody);
-    carryTiedSprites(this);
 }
 
 void CircleShapeItem::adjustShape()
@@ -112,7 +115,7 @@ void CircleShapeItem::adjustShape()
     // item is not that frame itself they have to be placed again.
     if (!standsForBody)
         adjustGluedChildren(this);
-    relayHangers();
+    ShapeTie::bodyPlacedByHand(this);
 }
 
 void CircleShapeItem::setOldBody(cpBody* body)
@@ -172,7 +175,7 @@ void CircleShapeItem::keyPressEvent(QKeyEvent* event)
         deleteLater();
         break;
     case Qt::Key_Space:
-        deleteSyncPair();
+        ShapeTie::untie(this);
         break;
     default:
         break;

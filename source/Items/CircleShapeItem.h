@@ -36,6 +36,8 @@ private:
     void setRadius(float r);
     void updateRect();
     void updateRect(bool standsForBody);
+    // The drawing where the body (and the circle's offset on it) puts it.
+    void placeFromBody();
 };
 
 #endif // CIRCLESHAPEITEM_H

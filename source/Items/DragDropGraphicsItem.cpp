@@ -9,6 +9,7 @@
 
 
 #include "Items/ShapeItem.h"
+#include "Items/ShapeTie.h"
 #include "Items/TieCommand.h"
 #include "Toolkit/cpSupport.h"
 
@@ -297,7 +298,7 @@ void ShapeDragDropBehavior::handleDrop(QGraphicsItem* item, QGraphicsItem* targe
 
     // Placed once below, when it stands where it is glued.
     {
-        const ShapeItem::FromBody placing(dropped);
+        const ShapeTie::FromBody placing(dropped);
         BasicDragDropBehavior::handleDrop(item, target);
     }
 
@@ -323,7 +324,7 @@ void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
 
     // A shape let go of its host still rides on the host's body until it has
     // its own back below: its move out of the host must not place that body.
-    std::optional<ShapeItem::FromBody> placing;
+    std::optional<ShapeTie::FromBody> placing;
     if (shapeItem)
         placing.emplace(shapeItem);
     BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);

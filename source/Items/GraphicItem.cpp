@@ -17,7 +17,9 @@
 #include "IO/TextCodec.h"
 #include "Commands/UndoCommands.h"
 #include "Items/ShapeItem.h"
+#include "Items/ItemRegistry.h"
 #include "Items/ShapePaint.h"
+#include "Items/ShapeTie.h"
 #include "Items/SpriteSheetItem.h"
 #include "Toolkit/PixmapCache.h"
 #include "Scene/EditorScene.h"
@@ -32,7 +34,6 @@ const QRectF kAnchorDot(-2, -2, 4, 4);
 // The values whose refused edits stay said until an edit of them is taken.
 const QString kScaleValue = QStringLiteral("sprite scale");
 const QString kNestValue = QStringLiteral("sprite nest");
-const QString kTiedPlaceValue = QStringLiteral("tied sprite place");
 
 double numberAttribute(IOTransformer& io, const char* name)
 {
@@ -53,15 +54,6 @@ bool flagFromText(const QString& text)
     return true;
 }
 
-// Rotation in the scene, summed up the parent chain (shapes are never scaled).
-qreal sceneRotation(const QGraphicsItem* item)
-{
-    qreal angle = 0;
-    for (; item; item = item->parentItem())
-        angle += item->rotation();
-    return angle;
-}
-
 GraphicItem* parentSprite(const QGraphicsItem* item)
 {
     QGraphicsItem* parent = item->parentItem();
@@ -75,31 +67,6 @@ QPixmap mirrored(const QPixmap& pixmap, bool horizontal, bool vertical)
     QPixmap result = QPixmap::fromImage(pixmap.toImage().mirrored(horizontal, vertical));
     Q_ASSERT(!result.isNull());
     return result;
-}
-
-// The shape item that wraps shape: the body's user data names the first item
-// made for the body, and shapes glued onto it are that item's descendants.
-ShapeItem* findShapeItem(cpShape* shape)
-{
-    cpBody* body = cpShapeGetBody(shape);
-    if (!body)
-        return nullptr;
-    ShapeItem* first = qobject_cast<ShapeItem*>(static_cast<QObject*>(cpBodyGetUserData(body)));
-    if (!first || first->cpshape() == shape)
-        return first;
-    if (QGraphicsItem* host = dynamic_cast<QGraphicsItem*>(first)) {
-        QList<QGraphicsItem*> pending = host->childItems();
-        while (!pending.isEmpty()) {
-            QGraphicsItem* child = pending.takeFirst();
-            if (shapeType(ItemType(child->type()))) {
-                ShapeItem* candidate = dynamic_cast<ShapeItem*>(child);
-                if (candidate && candidate->cpshape() == shape)
-                    return candidate;
-            }
-            pending.append(child->childItems());
-        }
-    }
-    return first;
 }
 
 // The range of sizes of the products of scales from the top of the nest down
@@ -302,57 +269,21 @@ void GraphicItem::pushCommand(QUndoCommand* command, const QString& text)
 
 namespace {
 
-// Where a tied sprite is placed or turned, the shape it follows goes along, so
-// that the file keeps the body where the window shows the sprite; one that
-// cannot go (glued onto another since, or static) keeps the sprite on it.
-// Undo and redo run these again, wherever the shape stands by then.
-void carryTiedShape(GraphicItem* sprite)
-{
-    ShapeItem* shape = sprite->tiedShape();
-    if (!shape)
-        return;
-    if (shape->canFollowSyncee())
-        shape->followSyncee(sprite);
-    else
-        sprite->syncPair()->sync();
-}
-
+// Undo and redo of a tied sprite's place or turn take its shape along again,
+// wherever the shape stands by then.
 void placeCarryingShape(QGraphicsItem* target, const QPointF& position)
 {
     target->setPos(position);
-    carryTiedShape(static_cast<GraphicItem*>(target));
+    ShapeTie::carryShape(target);
 }
 
 void turnCarryingShape(QGraphicsItem* target, const float& degrees)
 {
     target->setRotation(degrees);
-    carryTiedShape(static_cast<GraphicItem*>(target));
+    ShapeTie::carryShape(target);
 }
 
 } // namespace
-
-GraphicItem::TiedPlace GraphicItem::tiedPlace()
-{
-    // The drop that ends this drag ties the sprite to the shape under it and
-    // places it there: the shape it leaves stays where it is.
-    if (!tiedShape() || tiesOnRelease())
-        return TiedPlace::Alone;
-    auto* s = qobject_cast<EditorScene*>(scene());
-    if (tiedShape()->canFollowSyncee()) {
-        if (s)
-            s->editTaken(kTiedPlaceValue);
-        return TiedPlace::Carrying;
-    }
-    if (s)
-        s->refuseEdit(kTiedPlaceValue, tiedPlaceRule());
-    return TiedPlace::Refused;
-}
-
-QString GraphicItem::tiedPlaceRule()
-{
-    return tr("A sprite tied to a shape glued onto another, or to a static shape, stands where that shape is: "
-              "move or turn the shape instead");
-}
 
 void GraphicItem::commandSetPosition(QPointF position)
 {
@@ -380,15 +311,15 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
     if (!isHeldPoint(cpv(to.x(), to.y())))
         return;
     to = boundedCoordinates(to);
-    const TiedPlace tied = tiedPlace();
-    if (tied == TiedPlace::Refused) {
+    const ShapeTie::HandPlace tied = ShapeTie::handPlace(this);
+    if (tied == ShapeTie::HandPlace::Refused) {
         // A drag has moved it already: it goes back.
         setPos(from);
         return;
     }
     const QString x = QString::number(to.x(), 'g', 6);
     const QString y = QString::number(to.y(), 'g', 6);
-    if (tied == TiedPlace::Carrying)
+    if (tied == ShapeTie::HandPlace::Carrying)
         pushCommand(new ValueCommand<QPointF>(MoveCommandId, this, from, to, placeCarryingShape, false),
                     tr("Move \"%1\" and its shape to (%2, %3)").arg(commandName(), x, y));
     else
@@ -399,15 +330,15 @@ void GraphicItem::commitRotateAction(float from, float to)
 {
     if (!isHeldValue(to))
         return;
-    const TiedPlace tied = tiedPlace();
-    if (tied == TiedPlace::Refused) {
+    const ShapeTie::HandPlace tied = ShapeTie::handPlace(this);
+    if (tied == ShapeTie::HandPlace::Refused) {
         setRotation(from);
         return;
     }
     const QString degrees = QString::number(double(to), 'g', 6);
     // A run of turns is one step; one that carries the shape folds only into
     // another that does (ValueCommand merges steps of one setter).
-    if (tied == TiedPlace::Carrying)
+    if (tied == ShapeTie::HandPlace::Carrying)
         pushCommand(new ValueCommand<float>(RotateCommandId, this, from, to, turnCarryingShape, true),
                     tr("Rotate \"%1\" and its shape to %2 degrees").arg(commandName(), degrees));
     else
@@ -455,10 +386,8 @@ void GraphicItem::commitDeleteAction()
 void GraphicItem::setActive(bool active)
 {
     setVisible(active);
-    if (pair && pair->syncee() == this) {
-        if (QGraphicsItem* driver = dynamic_cast<QGraphicsItem*>(pair->syncer()))
-            driver->setVisible(active);
-    }
+    if (auto* driver = dynamic_cast<QGraphicsItem*>(tiedShape()))
+        driver->setVisible(active);
 }
 
 // ---------------------------------------------------------------- input
@@ -606,32 +535,20 @@ QString GraphicItem::refusalOf(QGraphicsItem* item) const
 
 void GraphicItem::sync(AbstractSyncItem* other)
 {
-    const QGraphicsItem* driver = dynamic_cast<QGraphicsItem*>(other);
-    if (!driver)
-        return;
-    const QPointF scenePoint = driver->scenePos();
-    const qreal angle = sceneRotation(driver);
-    if (QGraphicsItem* parent = parentItem()) {
-        setPos(parent->mapFromScene(scenePoint));
-        setRotation(angle - sceneRotation(parent));
-    } else {
-        setPos(scenePoint);
-        setRotation(angle);
-    }
+    // Only a shape leads a sprite: the sprite stands on it.
+    if (const auto place = ShapeTie::placeOn(dynamic_cast<ShapeItem*>(other)))
+        ShapeTie::putSprite(this, *place);
 }
 
 ShapeItem* GraphicItem::tiedShape() const
 {
-    return pair && pair->syncee() == this ? dynamic_cast<ShapeItem*>(pair->syncer()) : nullptr;
+    return ShapeTie::shapeOf(this);
 }
 
 void GraphicItem::restoreTarget(const QPointF& position, qreal degrees, qreal value, qreal factor)
 {
     CCActionTarget::restoreTarget(position, degrees, value, factor);
-    if (pair && pair->syncee() == this) {
-        if (ShapeItem* shape = dynamic_cast<ShapeItem*>(pair->syncer()))
-            shape->followSyncee(this);
-    }
+    ShapeTie::carryShape(this);
 }
 
 void GraphicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -708,9 +625,8 @@ void GraphicItem::write(IOTransformer& io)
     const QString opacityText = textFromNumber(opacity() * 255);
     if (opacityText != textFromNumber(255))
         attribute("opacity", encodeText(opacityText));
-    if (pair && pair->syncee() == this) {
-        ShapeItem* shape = dynamic_cast<ShapeItem*>(pair->syncer());
-        if (shape && shape->cpshape()) {
+    if (ShapeItem* shape = tiedShape()) {
+        if (shape->cpshape()) {
             // The id the physics writer gives the shape without a delegate.
             const long long id = static_cast<long long>(reinterpret_cast<std::intptr_t>(shape->cpshape()));
             attribute("shape_id", std::to_string(id));
@@ -853,8 +769,15 @@ void GraphicItem::readShapeId(IOTransformer& io)
     const auto found = physics->shapeMap().find(id);
     if (found == physics->shapeMap().end() || !found->second)
         return;
-    if (ShapeItem* shape = findShapeItem(found->second))
-        shape->syncWithSyncee(this);
+    // The shape's own item: the body's user data names only the first item
+    // made for the body, and every static shape shares the static body.
+    ItemRegistry* registry = ItemRegistry::of(m_space);
+    ShapeItem* shape = registry ? registry->itemOf(found->second) : nullptr;
+    // A shape carries one sprite: the last to name it keeps it.
+    if (AbstractSyncItem* earlier = ShapeTie::tie(shape, this)) {
+        auto* untied = dynamic_cast<GraphicItem*>(earlier);
+        io.noteUntiedSprite(id, untied ? untied->pixmapKeyDisplay() : QString());
+    }
 }
 
 void GraphicItem::readActions(IOTransformer& io)

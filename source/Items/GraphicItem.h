@@ -107,12 +107,10 @@ public:
 
     // Push the matching command with its text; without an undo stack (outside
     // any scene) the value is applied directly instead. Every road that places
-    // or turns a sprite by hand (a drag, the arrow keys, the panel) ends here:
-    // a tied sprite takes its shape and body along, undo and redo too, so that
-    // the file keeps the body where the sprite shows; where the shape cannot
-    // move on its own (glued onto another, or static) the sprite is put back
-    // at from and tiedPlaceRule() says why. The drag whose drop ties the
-    // sprite to a shape leaves the old shape where it is.
+    // or turns a sprite by hand (a drag, the arrow keys, the panel) ends here,
+    // and ShapeTie::handPlace says what becomes of the shape it is tied to:
+    // taken along (undo and redo too), or, where it cannot move on its own,
+    // the sprite put back at from with the reason.
     void commitMoveAction(QPointF from, QPointF to);
     void commitRotateAction(float from, float to);
     void commitScaleAction(float from, float to);
@@ -147,12 +145,10 @@ public:
     // Why a scale edit or a drop that would take a nest past the bound is refused.
     static QString nestedScaleRule();
 
-    // Takes the other item's position and rotation, as seen from this sprite's parent.
+    // Stands on the shape it follows (ShapeTie::placeOn), as seen from its parent.
     void sync(AbstractSyncItem* other) override;
     // The shape this sprite follows, or null.
     ShapeItem* tiedShape() const;
-    // Why a tied sprite's place or turn by hand is refused.
-    static QString tiedPlaceRule();
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -194,11 +190,6 @@ private:
     // The one road of the four undoable values: pushes the command with its
     // text, or without a stack runs it once and drops it.
     void pushCommand(QUndoCommand* command, const QString& text);
-    // How a place or turn by hand treats the shape the sprite is tied to:
-    // none or left (Alone), taken along (Carrying), or, after saying why, a
-    // shape that cannot follow (Refused).
-    enum class TiedPlace { Alone, Carrying, Refused };
-    TiedPlace tiedPlace();
     void notifyUpdated();
     void readShapeId(IOTransformer& transformer);
     void readActions(IOTransformer& transformer);

@@ -119,6 +119,23 @@ ShapeItem* ItemRegistry::firstShapeItemOn(cpBody* body, const ShapeItem* except)
     return nullptr;
 }
 
+ShapeItem* ItemRegistry::itemOf(cpShape* shape) const
+{
+    auto entry = shape ? m_shapesByBody.constFind(cpShapeGetBody(shape)) : m_shapesByBody.constEnd();
+    if (entry == m_shapesByBody.constEnd())
+        return nullptr;
+    for (const auto& listed : *entry) {
+        if (listed.second->cpshape() == shape)
+            return listed.second;
+    }
+    return nullptr;
+}
+
+ItemRegistry* ItemRegistry::of(cpSpace* space)
+{
+    return space ? static_cast<ItemRegistry*>(cpSpaceGetUserData(space)) : nullptr;
+}
+
 bool ItemRegistry::bodyUsed(cpBody* body) const
 {
     return m_shapesByBody.contains(body);

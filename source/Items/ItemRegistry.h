@@ -42,6 +42,10 @@ public:
     // null. It stops at the first found: the static body carries every static
     // shape, and each one freed asks this.
     ShapeItem* firstShapeItemOn(cpBody* body, const ShapeItem* except) const;
+    // The live item of the shape, or null.
+    ShapeItem* itemOf(cpShape* shape) const;
+    // The registry of the space, or null when it has none.
+    static ItemRegistry* of(cpSpace* space);
     // Whether any live item has its shape on the body or keeps it as its own.
     bool bodyUsed(cpBody* body) const;
 

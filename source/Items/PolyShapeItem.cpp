@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Items/ShapePaint.h"
+#include "Items/ShapeTie.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
@@ -105,11 +106,11 @@ void PolyShapeItem::adjust()
     cpShape* shape = cpshape();
     if (!shape)
         return;
-    const FromBody placing(this);
     // A glued or static polygon carries its placement in its vertices.
-    if (ShapeDragDropBehavior::standsForBody(this, shape, space()))
-        shapeItemAdjust(this, shape);
-    carryTiedSprites(this);
+    ShapeTie::followBody(this, [this, shape] {
+        if (ShapeDragDropBehavior::standsForBody(this, shape, space()))
+            shapeItemAdjust(this, shape);
+    });
 }
 
 void PolyShapeItem::adjustShape()
@@ -131,7 +132,7 @@ void PolyShapeItem::adjustShape()
         // Shapes glued onto this one share its body frame: place them again too.
         adjustGluedChildren(this);
     }
-    relayHangers();
+    ShapeTie::bodyPlacedByHand(this);
 }
 
 void PolyShapeItem::setOldBody(cpBody* body)

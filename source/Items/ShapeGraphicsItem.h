@@ -12,6 +12,7 @@
 #include "Items/DragDropGraphicsItem.h"
 #include "Items/PolyItem.h"
 #include "Items/ShapeItem.h"
+#include "Items/ShapeTie.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
 class QGraphicsSceneMouseEvent;
@@ -22,7 +23,7 @@ class QGraphicsSceneMouseEvent;
 // polygon it is glued to before its geometry changes. Whatever moves or turns
 // the drawing (its own drag, a selection dragged along with another item, the
 // panel, Rescale, a key) places the body in the same step, unless the move
-// came from the body. The ShapeItem half comes first in the item and outlives
+// came from the body (ShapeTie says who follows whom). The ShapeItem half comes first in the item and outlives
 // this part.
 template <class G>
 class ShapeGraphicsItem : public G, public DragDropGraphicsItem
@@ -88,7 +89,7 @@ protected:
         switch (change) {
         case QGraphicsItem::ItemPositionHasChanged:
         case QGraphicsItem::ItemRotationHasChanged:
-            m_shapeItem->drawingPlaced();
+            ShapeTie::drawingPlaced(m_shapeItem);
             break;
         case QGraphicsItem::ItemParentChange:
         case QGraphicsItem::ItemPositionChange:

@@ -9,6 +9,7 @@
 #include "IO/TextCodec.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ItemRegistry.h"
+#include "Items/ShapeTie.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
 
@@ -193,43 +194,6 @@ void ShapeItem::adjustGluedChildren(const QGraphicsItem* item)
             continue;
         if (ShapeItem* glued = dynamic_cast<ShapeItem*>(child))
             glued->adjustShape();
-    }
-}
-
-void ShapeItem::carryTiedSprites(const QGraphicsItem* self)
-{
-    if (pair && pair->syncer() == this)
-        pair->sync();
-    const QList<QGraphicsItem*> children = self->childItems();
-    for (QGraphicsItem* child : children) {
-        if (!shapeType(ItemType(child->type())))
-            continue;
-        if (ShapeItem* glued = dynamic_cast<ShapeItem*>(child))
-            glued->carryTiedSprites(child);
-    }
-}
-
-void ShapeItem::drawingPlaced()
-{
-    if (!m_fromBody)
-        adjustShape();
-}
-
-void ShapeItem::relayHangers()
-{
-    if (const QGraphicsItem* self = dynamic_cast<const QGraphicsItem*>(this))
-        carryTiedSprites(self);
-    cpBody* b = body();
-    // The static body carries every static joint, whose ends are fixed in the
-    // world: a static shape moved leaves them where they are.
-    if (!b || !m_space || !m_registry || isSharedStaticBody(m_space, b))
-        return;
-    // Only the joints the space holds, as a tick lays them: one out of it may
-    // be in the middle of a drag of its own ends.
-    const QList<ConstraintItem*> joints = m_registry->constraintItemsNaming(b);
-    for (ConstraintItem* joint : joints) {
-        if (cpSpaceContainsConstraint(m_space, joint->constraint()))
-            joint->adjust();
     }
 }
 
@@ -473,39 +437,5 @@ QString ShapeItem::determineAndSetObjectName()
 
 void ShapeItem::syncWithSyncee(AbstractSyncItem* syncee)
 {
-    if (!syncee || syncee == this)
-        return;
-    deleteSyncPair();
-    syncee->deleteSyncPair();
-    SyncedItemPair* link = new SyncedItemPair;
-    link->syncItems(this, syncee);
-}
-
-bool ShapeItem::canFollowSyncee() const
-{
-    const QGraphicsItem* self = dynamic_cast<const QGraphicsItem*>(this);
-    cpBody* b = body();
-    // Reindexing a body while the space steps aborts the engine.
-    if (!self || !b || !m_space || cpSpaceIsLocked(m_space))
-        return false;
-    return !self->parentItem() && !m_oldBody && !isSharedStaticBody(m_space, b);
-}
-
-void ShapeItem::followSyncee(const QGraphicsItem* syncee)
-{
-    QGraphicsItem* self = dynamic_cast<QGraphicsItem*>(this);
-    if (!syncee || !canFollowSyncee())
-        return;
-    const QPointF place = syncee->scenePos();
-    qreal angle = 0;
-    for (const QGraphicsItem* item = syncee; item; item = item->parentItem())
-        angle += item->rotation();
-    if (!isSanePoint(cpv(place.x(), place.y())) || !isSaneMagnitude(radiansFromDegrees(angle)))
-        return;
-    {
-        const FromBody placing(this);
-        self->setPos(place);
-        self->setRotation(angle);
-    }
-    adjustShape();
+    ShapeTie::tie(this, syncee);
 }

@@ -62,39 +62,14 @@ public:
     // The shape's own body while it is glued onto another shape's body; else null.
     cpBody* oldBody() const { return m_oldBody; }
 
-    // Engine to item; a circle or a polygon then carries its tied sprites
-    // along. A tick calls it for each body, then lays the joints once each.
+    // Engine to item: places the drawing from the body, then (through
+    // ShapeTie::followBody) the sprites tied to it. A tick calls it for each
+    // body, then lays the joints once each.
     virtual void adjust() = 0;
     // Item to engine, for a shape placed by hand; ends by reindexing the
-    // shapes of the body, and a circle or a polygon with relayHangers().
+    // shapes of the body and, for a circle or a polygon, with
+    // ShapeTie::bodyPlacedByHand.
     virtual void adjustShape() = 0;
-    // The drawing was moved or turned: unless the move came from the body (see
-    // FromBody), the body follows with adjustShape(), in the same step.
-    void drawingPlaced();
-    // While one lives, moves of the item's drawing come from its body (a tick,
-    // the reader, gluing) or are laid in one step after (following a sprite):
-    // they do not place the body again.
-    class FromBody
-    {
-    public:
-        explicit FromBody(ShapeItem* item)
-            : m_item(item)
-            , m_was(item->m_fromBody)
-        {
-            item->m_fromBody = true;
-        }
-        ~FromBody() { m_item->m_fromBody = m_was; }
-        FromBody(const FromBody&) = delete;
-        FromBody& operator=(const FromBody&) = delete;
-
-    private:
-        ShapeItem* m_item;
-        bool m_was;
-    };
-    // Lays again, at once, what hangs on the body after the shape was placed
-    // by hand, as a tick does after a step: the sprites tied to this shape and
-    // to the shapes glued onto it, and the drawn ends of the body's joints.
-    void relayHangers();
     // A shape item never follows its partner.
     void sync(AbstractSyncItem* other) override;
     virtual void setOldBody(cpBody* body);
@@ -133,14 +108,8 @@ public:
 
     // "mass: " and the body's mass, or "static"; also becomes the object name.
     QString determineAndSetObjectName();
-    // Links a synced item (a sprite) so that it follows this shape.
+    // Ties a sprite to this shape (ShapeTie::tie): it stands on the shape.
     void syncWithSyncee(AbstractSyncItem* syncee);
-    // The other way round, once: the shape and the body it stands for go where
-    // the synced item stands (after a preview put the item back, or a tied
-    // sprite was placed in the panel). A shape glued onto another's body stays,
-    // and so does a shape on the static body: canFollowSyncee() says which.
-    void followSyncee(const QGraphicsItem* syncee);
-    bool canFollowSyncee() const;
 
 protected:
     // The body the shape sits on now (the host's body while glued).
@@ -150,19 +119,17 @@ protected:
     static void moveBodyToItem(cpBody* body, const QGraphicsItem* item);
     // Places the shapes glued directly onto the item again.
     static void adjustGluedChildren(const QGraphicsItem* item);
-    // The sprites tied to this shape, whose graphics item is self, and to the
-    // shapes glued onto it go where their shapes now stand.
-    void carryTiedSprites(const QGraphicsItem* self);
-
     cpSpace* m_space;
     cpShape* m_shape;
     ItemRegistry* m_registry; // the space's, shared
     cpBody* m_oldBody = nullptr;
     float m_savedMoment = 0;
     bool m_hasSavedMoment = false;
+    // Set while a ShapeTie::FromBody guard lives.
     bool m_fromBody = false;
 
 private:
+    friend class ShapeTie;
     // Teardown of the shape in its space (the destructor's work).
     void releaseShape();
     // Bit n-1 of the layer mask.

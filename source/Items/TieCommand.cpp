@@ -5,6 +5,7 @@
 
 #include "Items/Item.h"
 #include "Items/ShapeItem.h"
+#include "Items/ShapeTie.h"
 #include "Scene/EditorScene.h"
 
 namespace {
@@ -14,41 +15,14 @@ AbstractSyncItem* follower(QGraphicsItem* item)
     return dynamic_cast<AbstractSyncItem*>(item);
 }
 
-// The shape the sprite follows, or null.
-ShapeItem* shapeOf(AbstractSyncItem* sprite)
-{
-    const SyncedItemPair* pair = sprite ? sprite->syncPair() : nullptr;
-    return pair && pair->syncee() == sprite ? dynamic_cast<ShapeItem*>(pair->syncer()) : nullptr;
-}
-
-// The sprite that follows the shape, or null.
-QGraphicsItem* spriteOf(ShapeItem* shape)
-{
-    const SyncedItemPair* pair = shape ? shape->syncPair() : nullptr;
-    return pair && pair->syncer() == shape ? dynamic_cast<QGraphicsItem*>(pair->syncee()) : nullptr;
-}
-
-// Ties the two again where the sprite stands now: undo puts places back
-// through the steps that changed them, not by snapping onto the shape.
-void retie(ShapeItem* shape, QGraphicsItem* sprite)
-{
-    AbstractSyncItem* syncee = follower(sprite);
-    if (!shape || !syncee)
-        return;
-    const QPointF place = sprite->pos();
-    const qreal degrees = sprite->rotation();
-    shape->syncWithSyncee(syncee);
-    sprite->setPos(place);
-    sprite->setRotation(degrees);
-}
-
 } // namespace
 
 TieCommand::TieCommand(ShapeItem* shape, QGraphicsItem* sprite)
     : m_shape(shape)
     , m_sprite(sprite)
-    , m_spriteEarlierShape(shapeOf(follower(sprite)))
-    , m_shapeEarlierSprite(spriteOf(shape) == sprite ? nullptr : spriteOf(shape))
+    , m_spriteEarlierShape(ShapeTie::shapeOf(follower(sprite)))
+    , m_shapeEarlierSprite(ShapeTie::spriteOf(shape) == sprite ? nullptr : ShapeTie::spriteOf(shape))
+    , m_place(sprite->pos())
     , m_rotation(sprite->rotation())
 {
     const bool polygon = dynamic_cast<QGraphicsItem*>(shape)
@@ -81,20 +55,26 @@ void TieCommand::redo()
     QGraphicsItem* sprite = m_sprite.get();
     if (!m_shape || !sprite)
         return;
-    m_shape->syncWithSyncee(follower(sprite));
+    ShapeTie::tie(m_shape, follower(sprite));
     say(true);
 }
 
+// Each sprite tied again stands on its shape as the shape stands now; the
+// sprite that was tied to nothing goes back where it stood before the tie.
 void TieCommand::undo()
 {
     QGraphicsItem* sprite = m_sprite.get();
     if (!sprite)
         return;
-    if (AbstractSyncItem* syncee = follower(sprite))
-        syncee->deleteSyncPair();
-    retie(m_spriteEarlierShape, sprite);
-    retie(m_shape, m_shapeEarlierSprite.get());
-    sprite->setRotation(m_rotation);
+    ShapeTie::untie(follower(sprite));
+    if (m_spriteEarlierShape) {
+        ShapeTie::tie(m_spriteEarlierShape, follower(sprite));
+    } else {
+        sprite->setPos(m_place);
+        sprite->setRotation(m_rotation);
+    }
+    if (QGraphicsItem* earlier = m_shapeEarlierSprite.get())
+        ShapeTie::tie(m_shape, follower(earlier));
     say(false);
 }
 

@@ -2,6 +2,7 @@
 #define TIECOMMAND_H
 
 #include <QCoreApplication>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QUndoCommand>
@@ -14,9 +15,11 @@ class ShapeItem;
 // The tie of a sprite to a shape that a Shift-drop makes, as a step of the
 // history. A shape carries one sprite and a sprite follows one shape, so the
 // tie unties the sprite's earlier shape and the shape's earlier sprite, and
-// says so of the latter. Undo unties the sprite, ties the earlier ones again
-// where they stand, and turns the sprite back; its place is the step of the
-// drag that dropped it (SelectionDrag), done before the tie and undone after.
+// says so of the latter (ShapeTie makes and breaks the ties). Redo ties the
+// sprite onto the shape as it stands then; Undo ties the earlier ones again,
+// each standing on its shape as it stands then, or puts the sprite that was
+// tied to nothing back where it stood when the tie was made (the drag that
+// drops it puts it back at its press first: SelectionDrag).
 //
 // Holds the items through watched references: one gone is left alone.
 class TieCommand : public QUndoCommand
@@ -41,6 +44,7 @@ private:
     UndoItemRef m_sprite;
     QPointer<ShapeItem> m_spriteEarlierShape;
     UndoItemRef m_shapeEarlierSprite;
+    QPointF m_place;
     qreal m_rotation;
     QString m_untied;
 };

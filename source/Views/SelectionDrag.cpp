@@ -41,10 +41,10 @@ bool SelectionDrag::eventFilter(QObject* watched, QEvent* event)
     const bool release = type == QEvent::GraphicsSceneMouseRelease;
     const bool refused = release && m_sprite
         && m_sprite->dropRefusedBy(static_cast<QGraphicsSceneMouseEvent*>(event));
-    // A tie the drop makes is one step with the moves of the drag that made
-    // it, recorded after them (a release moves nothing): undone, the tie goes
-    // first and the moves take the sprites back; redone, the sprite is tied
-    // on its shape wherever that stands by then.
+    // A tie the drop makes is one step with the moves of the other sprites
+    // the drag carried. The tied sprite's own move is the tie's: it goes back
+    // to its press first, so that the tie's undo finds it there, and the tie
+    // stands it on its shape (redone, wherever the shape stands by then).
     QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
     if (release && m_sprite && stack && m_sprite->tiesOnRelease()) {
         stack->beginMacro(tr("Tie \"%1\" to a shape").arg(m_sprite->pixmapKeyDisplay()));
@@ -79,7 +79,7 @@ void SelectionDrag::pressed()
     }
 }
 
-void SelectionDrag::released(bool refused, bool inStep)
+void SelectionDrag::released(bool refused, bool tying)
 {
     GraphicItem* sprite = m_sprite;
     m_sprite = nullptr;
@@ -100,14 +100,14 @@ void SelectionDrag::released(bool refused, bool inStep)
         const QPointF from = item->data(kPressPositionKey).toPointF();
         item->setData(kPressKey, QVariant());
         item->setData(kPressPositionKey, QVariant());
-        // A refused drop is no move.
-        if (refused)
+        // A refused drop is no move, and the sprite a drop ties moves by the tie.
+        if (refused || (tying && item == sprite))
             item->setPos(from);
         else if (item->type() == GraphicItemType && !samePoint(item->pos(), from))
             moved.emplace_back(static_cast<GraphicItem*>(item), from);
     }
     QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
-    const bool together = stack && moved.size() > 1 && !inStep;
+    const bool together = stack && moved.size() > 1 && !tying;
     if (together)
         stack->beginMacro(tr("Move %1 sprites").arg(moved.size()));
     for (const auto& [item, from] : moved)

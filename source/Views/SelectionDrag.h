@@ -12,7 +12,7 @@ class GraphicItem;
 // all back, and the sprites a drop moved are one step of the history, so that
 // one Undo takes them all back (a tied sprite's move takes its shape along, as
 // every move of a sprite does); a drop that ties the sprite to a shape is in
-// that step too.
+// that step too, and places the sprite it ties (ShapeTie).
 //
 // Watches its scene's mouse events (owned by the canvas, beside its scene).
 // Between press and release it keeps the pressed sprite through a QPointer and
@@ -28,8 +28,9 @@ public:
 
 private:
     void pressed();
-    // inStep: the moves go into a step already open.
-    void released(bool refused, bool inStep);
+    // tying: the drop ties the pressed sprite to a shape, in a step already
+    // open; the tie places that sprite.
+    void released(bool refused, bool tying);
 
     EditorScene* m_scene;
     QPointer<GraphicItem> m_sprite;

@@ -28,6 +28,7 @@
 #include "Items/PolyItem.h"
 #include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
+#include "Items/ShapeTie.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
 #include "Items/Item.h"
@@ -1329,7 +1330,7 @@ void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape()
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(stack->count(), 0);
-        QCOMPARE(shownProblem(window), GraphicItem::tiedPlaceRule());
+        QCOMPARE(shownProblem(window), ShapeTie::placeRule());
         return;
     }
     if (road == QLatin1String("refused Shift-drop")) {
