@@ -18,6 +18,7 @@
 #include "Items/AbstractLineItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/ShapeItem.h"
+#include "Items/ShapeTie.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/Item.h"
 #include "LevelFileController.h"
@@ -167,6 +168,12 @@ void KFLevelEditor::rescale()
             segment->adjustShape();
             segment->setRadius(segment->radius() * std::fabs(k));
         }
+    }
+    // A shape that did not move (a polygon of the static body, whose place is
+    // its vertices) still carries its sprite, which moved above.
+    for (QGraphicsItem* item : items) {
+        if (shapeType(ItemType(item->type())) && !item->parentItem())
+            ShapeTie::laySprites(dynamic_cast<ShapeItem*>(item));
     }
     propertiesChanged();
 }

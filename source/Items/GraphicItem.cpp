@@ -774,7 +774,7 @@ void GraphicItem::readShapeId(IOTransformer& io)
     ItemRegistry* registry = ItemRegistry::of(m_space);
     ShapeItem* shape = registry ? registry->itemOf(found->second) : nullptr;
     // A shape carries one sprite: the last to name it keeps it.
-    if (AbstractSyncItem* earlier = ShapeTie::tie(shape, this)) {
+    if (AbstractSyncItem* earlier = ShapeTie::tieAsRead(shape, this)) {
         auto* untied = dynamic_cast<GraphicItem*>(earlier);
         io.noteUntiedSprite(id, untied ? untied->pixmapKeyDisplay() : QString());
     }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTransform>
 
+#include <cmath>
 #include <vector>
 
 #include "Items/ConstraintItem.h"
@@ -126,6 +127,27 @@ AbstractSyncItem* ShapeTie::tie(ShapeItem* shape, AbstractSyncItem* sprite)
     sprite->deleteSyncPair();
     // Linking lays the sprite on the shape at once.
     (new SyncedItemPair)->syncItems(shape, sprite);
+    return earlier;
+}
+
+AbstractSyncItem* ShapeTie::tieAsRead(ShapeItem* shape, QGraphicsItem* sprite)
+{
+    auto* follower = dynamic_cast<AbstractSyncItem*>(sprite);
+    if (!shape || !follower)
+        return nullptr;
+    const QPointF read = sprite->pos();
+    const qreal readDegrees = sprite->rotation();
+    AbstractSyncItem* earlier = tie(shape, follower);
+    // The file keeps six significant digits of the sprite and of the body
+    // (place and angle), and of the shape on it: the shape read back is the
+    // one saved within what those digits leave.
+    const QPointF laid = sprite->pos();
+    const qreal slack = 2e-5 * (1 + std::fabs(laid.x()) + std::fabs(laid.y()));
+    if (std::fabs(read.x() - laid.x()) <= slack && std::fabs(read.y() - laid.y()) <= slack
+        && std::fabs(readDegrees - sprite->rotation()) <= 2e-5 * (1 + std::fabs(readDegrees))) {
+        sprite->setPos(read);
+        sprite->setRotation(readDegrees);
+    }
     return earlier;
 }
 

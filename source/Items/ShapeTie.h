@@ -53,6 +53,11 @@ public:
     // and the sprite stands on the shape as it stands now. Returns the
     // shape's earlier sprite, or null.
     static AbstractSyncItem* tie(ShapeItem* shape, AbstractSyncItem* sprite);
+    // Ties a sprite read from a level file to its shape. A sprite whose place
+    // and turn as read stand on the shape to the file's six digits keeps
+    // them, so that the next save writes what the file holds; any other
+    // stands on the shape.
+    static AbstractSyncItem* tieAsRead(ShapeItem* shape, QGraphicsItem* sprite);
     // Unties the item (a sprite or a shape) from its partner.
     static void untie(AbstractSyncItem* item);
 

@@ -418,9 +418,10 @@ void TestSpriteElements::shapeIdLinksToTheLoadedShape()
     auto* circle = dynamic_cast<CircleShapeItem*>(sprite->syncPair()->syncer());
     QVERIFY(circle);
     QCOMPARE(sprite->pos(), QPointF(100, 40));
-    // The file keeps six digits of the angle.
-    QCOMPARE(sprite->rotation(), circle->rotation());
-    QVERIFY(qAbs(sprite->rotation() - 90) < 1e-3);
+    // The file keeps six digits of the body's angle: the sprite keeps its
+    // own angle as read, which stands on the circle within them.
+    QCOMPARE(sprite->rotation(), 90.0);
+    QVERIFY(qAbs(sprite->rotation() - circle->rotation()) < 1e-3);
     QVERIFY(printedElement(*sprite).contains(
         QStringLiteral("shape_id=\"%1\"").arg(qlonglong(reinterpret_cast<std::intptr_t>(circle->cpshape())))));
 }
