@@ -96,7 +96,7 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     });
     canvas->setStatusBar(statusBar());
 
-    auto* groupModel = new GroupModel(canvas->groupMap(), m_ui->groupView);
+    auto* groupModel = new GroupModel(canvas->groups(), m_ui->groupView);
     m_ui->groupView->setModel(groupModel);
     connect(canvas, &EditorView::groupUpdated, groupModel, &GroupModel::groupUpdated);
     connect(canvas, &EditorView::groupsReset, groupModel, &GroupModel::groupsReset);
@@ -248,13 +248,15 @@ KFLevelEditor::~KFLevelEditor()
     // which it gives back while the space exists.
     m_tools.clear();
     m_ui->propertyEditor->setObject(nullptr);
-    // Items read the context and the panels' models in their destructors, and
-    // both go before the window's child widgets do.
+    // What a view reads goes after the view, or is taken from it first. The
+    // canvas is emptied first, while all its items reach as they go still
+    // stands: the context (undo stack, groups, problems) and the models the
+    // panels show. The panels go next, before what they read: the scene model
+    // and the context, members that end with this body, and the canvas with its
+    // scene, a child widget destroyed after them (a floating panel is laid out
+    // again as it closes).
     canvas->clearAll();
     canvas->setLevelEditor(nullptr);
-    // The panels show what the canvas holds (its groups, its scene), so they go
-    // before it, in the reverse order of use: a floating panel closing after the
-    // canvas would lay out its view of freed groups.
     for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete panel;
 }

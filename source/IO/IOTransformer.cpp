@@ -322,21 +322,16 @@ bool IOTransformer::save(cpSpace* space)
         return false;
     }
     // The level and its physics file are replaced together or not at all: one
-    // without the other would not match.
-    const bool physicsAdded = m_serializer && space && m_serializer->addToSave(files, space, physicsFileName().c_str());
+    // without the other would not match. Either write fails in the commit
+    // alone, which names the file that failed.
+    if (m_serializer && space)
+        m_serializer->addToSave(files, *space, physicsFileName().c_str());
     if (m_serializer)
         m_serializer->setSaveMark(std::string());
-    const auto physicsFailed = [this](const std::string& reason) {
-        m_errorString = tr("its physics file %1 could not be written: %2")
-                            .arg(decodeText(physicsFileName()), decodeText(reason));
-    };
-    if (m_serializer && space && !physicsAdded) {
-        physicsFailed(m_serializer->lastSaveError());
-        return false;
-    }
     if (!files.commit()) {
         if (files.failedPath() == physicsFileName())
-            physicsFailed(files.errorString());
+            m_errorString = tr("its physics file %1 could not be written: %2")
+                                .arg(decodeText(physicsFileName()), decodeText(files.errorString()));
         else
             m_errorString = decodeText(files.errorString());
         return false;

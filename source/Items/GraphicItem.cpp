@@ -223,22 +223,28 @@ void GraphicItem::setLevelZ(qreal z)
         setZValue(boundedCoordinate(z));
 }
 
+namespace {
+
+// Sets one of a sprite's flip flags; a change mirrors its image along that axis.
+void setFlipped(QGraphicsPixmapItem* sprite, bool& flipped, bool flip, Qt::Orientation axis)
+{
+    if (flip == flipped)
+        return;
+    flipped = flip;
+    if (!sprite->pixmap().isNull())
+        sprite->setPixmap(mirrored(sprite->pixmap(), axis == Qt::Horizontal, axis == Qt::Vertical));
+}
+
+} // namespace
+
 void GraphicItem::setFlipX(bool flip)
 {
-    if (flip == m_flippedX)
-        return;
-    m_flippedX = flip;
-    if (!pixmap().isNull())
-        setPixmap(mirrored(pixmap(), true, false));
+    setFlipped(this, m_flippedX, flip, Qt::Horizontal);
 }
 
 void GraphicItem::setFlipY(bool flip)
 {
-    if (flip == m_flippedY)
-        return;
-    m_flippedY = flip;
-    if (!pixmap().isNull())
-        setPixmap(mirrored(pixmap(), false, true));
+    setFlipped(this, m_flippedY, flip, Qt::Vertical);
 }
 
 // ---------------------------------------------------------------- undo

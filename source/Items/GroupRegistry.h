@@ -22,6 +22,7 @@ public:
     explicit GroupRegistry(QObject* parent = nullptr);
 
     GroupMap* map() { return &m_groups; }
+    const GroupMap* map() const { return &m_groups; }
 
     // Moves the item from oldGroup to newGroup.
     void update(GroupableItem* item, QString newGroup, QString oldGroup);

@@ -142,7 +142,8 @@ public:
 
 // Every joint kind the editor draws, one row each (the groove's included); the
 // table is static. A kind of the physics file without a row (the ratchet) is
-// read and written but never drawn.
+// never drawn, so never saved: opening refuses such a joint, and the level
+// opens without it, untitled, saying so.
 const JointItemKind* jointItemKinds(int* count);
 // The row of the serializer's element type; null when the editor has none.
 const JointItemKind* jointItemKindNamed(const char* type);

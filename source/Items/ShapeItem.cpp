@@ -309,65 +309,95 @@ void ShapeItem::setMoment(float moment)
     }
 }
 
+namespace {
+
+// A vector of a shape's body (its velocity, its force) as a point.
+QPointF bodyVector(const cpBody* body, cpVect (*get)(const cpBody*))
+{
+    if (!body)
+        return QPointF();
+    const cpVect v = get(body);
+    return QPointF(v.x, v.y);
+}
+
+// The body a vector is set on: none for a static body, which takes no
+// velocity or force, or for a value the engine cannot take.
+cpBody* bodyTaking(cpSpace* space, cpBody* body, QPointF value)
+{
+    return body && space && !isStaticBody(space, body) && isSanePoint(value) ? body : nullptr;
+}
+
+} // namespace
+
 QPointF ShapeItem::velocity() const
 {
-    cpBody* b = body();
-    if (!b)
-        return QPointF();
-    const cpVect v = cpBodyGetVelocity(b);
-    return QPointF(v.x, v.y);
+    return bodyVector(body(), cpBodyGetVelocity);
 }
 
 void ShapeItem::setVelocity(QPointF velocity)
 {
-    cpBody* b = body();
-    if (!b || !m_space || isStaticBody(m_space, b))
-        return;
-    if (!isSanePoint(velocity))
-        return;
-    cpBodySetVelocity(b, cpv(velocity.x(), velocity.y()));
+    if (cpBody* b = bodyTaking(m_space, body(), velocity))
+        cpBodySetVelocity(b, cpv(velocity.x(), velocity.y()));
 }
 
 QPointF ShapeItem::force() const
 {
-    cpBody* b = body();
-    if (!b)
-        return QPointF();
-    const cpVect f = cpBodyGetForce(b);
-    return QPointF(f.x, f.y);
+    return bodyVector(body(), cpBodyGetForce);
 }
 
 void ShapeItem::setForce(QPointF force)
 {
-    cpBody* b = body();
-    if (!b || !m_space || isStaticBody(m_space, b))
-        return;
-    if (!isSanePoint(force))
-        return;
-    keepForce(m_space, b);
-    cpBodySetForce(b, cpv(force.x(), force.y()));
+    if (cpBody* b = bodyTaking(m_space, body(), force)) {
+        keepForce(m_space, b);
+        cpBodySetForce(b, cpv(force.x(), force.y()));
+    }
 }
+
+namespace {
+
+// A coefficient of a shape's surface: its engine accessors and its bound. A
+// negative one aborts the engine; the rules bound it above as the file does.
+struct SurfaceCoefficient
+{
+    cpFloat (*get)(const cpShape*);
+    void (*set)(cpShape*, cpFloat);
+    bool (*sane)(double);
+};
+
+const SurfaceCoefficient kElasticity{cpShapeGetElasticity, cpShapeSetElasticity, isSaneElasticity};
+const SurfaceCoefficient kFriction{cpShapeGetFriction, cpShapeSetFriction, isSaneFriction};
+
+float coefficient(const cpShape* shape, const SurfaceCoefficient& kind)
+{
+    return shape ? float(kind.get(shape)) : 0.0f;
+}
+
+void setCoefficient(cpShape* shape, const SurfaceCoefficient& kind, float value)
+{
+    if (shape && kind.sane(value))
+        kind.set(shape, value);
+}
+
+} // namespace
 
 float ShapeItem::elasticity() const
 {
-    return m_shape ? float(cpShapeGetElasticity(m_shape)) : 0.0f;
+    return coefficient(m_shape, kElasticity);
 }
 
 void ShapeItem::setElasticity(float elasticity)
 {
-    if (m_shape && isSaneElasticity(elasticity))
-        cpShapeSetElasticity(m_shape, elasticity);
+    setCoefficient(m_shape, kElasticity, elasticity);
 }
 
 float ShapeItem::friction() const
 {
-    return m_shape ? float(cpShapeGetFriction(m_shape)) : 0.0f;
+    return coefficient(m_shape, kFriction);
 }
 
 void ShapeItem::setFriction(float friction)
 {
-    if (m_shape && isSaneFriction(friction))
-        cpShapeSetFriction(m_shape, friction);
+    setCoefficient(m_shape, kFriction, friction);
 }
 
 int ShapeItem::collisionType() const

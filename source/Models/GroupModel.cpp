@@ -2,14 +2,22 @@
 
 #include "Items/Item.h"
 
-GroupModel::GroupModel(GroupMap* groups, QObject* parent)
+GroupModel::GroupModel(GroupRegistry* groups, QObject* parent)
     : QAbstractItemModel(parent)
-    , groups(groups)
+    , m_groups(groups)
 {
+    if (groups)
+        connect(groups, &QObject::destroyed, this, &GroupModel::groupsReset);
+}
+
+const GroupModel::GroupMap* GroupModel::groupMap() const
+{
+    return m_groups ? m_groups->map() : nullptr;
 }
 
 const QStringList& GroupModel::rowNames() const
 {
+    const GroupMap* groups = groupMap();
     if (!groups) {
         m_rowNames.clear();
         m_rowNamesFor = -1;
@@ -22,6 +30,7 @@ const QStringList& GroupModel::rowNames() const
 
 const QList<GroupableItem*>* GroupModel::groupAt(int row) const
 {
+    const GroupMap* groups = groupMap();
     if (!groups || row < 0 || row >= groups->size())
         return nullptr;
     const auto it = groups->constFind(rowNames().at(row));
@@ -65,7 +74,7 @@ QModelIndex GroupModel::parent(const QModelIndex& index) const
 int GroupModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
-        return groups ? int(groups->size()) : 0;
+        return groupMap() ? int(groupMap()->size()) : 0;
     if (parent.internalId() != groupRowId)
         return 0;
     const QList<GroupableItem*>* group = groupAt(parent.row());

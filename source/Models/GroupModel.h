@@ -4,8 +4,11 @@
 #include <QAbstractItemModel>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include "Items/GroupRegistry.h"
 
 class GroupableItem;
 
@@ -14,18 +17,20 @@ class GroupableItem;
 // the canvas's registry on every query and never copies its lists; the
 // registry can shrink without a signal (an item deleted out of its group), so
 // every lookup is checked against it. Group names change only with a signal
-// or by being added, so the row of each name is kept until then.
+// or by being added, so the row of each name is kept until then. The registry
+// may go first (the canvas closing before a floating panel): the model then
+// resets and shows no rows.
 class GroupModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    using GroupMap = QMap<QString, QList<GroupableItem*> >;
+    using GroupMap = GroupRegistry::GroupMap;
 
     // Internal id of a group row; item rows carry their group's row.
     static constexpr quintptr groupRowId = quintptr(-1);
 
-    // groups belongs to the canvas and outlives the model.
-    GroupModel(GroupMap* groups, QObject* parent = nullptr);
+    // groups belongs to the canvas; the model watches it and never owns it.
+    explicit GroupModel(GroupRegistry* groups, QObject* parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
@@ -52,7 +57,10 @@ private:
     // map to each one made a list of n groups cost n * n.
     const QStringList& rowNames() const;
 
-    GroupMap* groups; // not owned
+    // The registry's map, or null once the registry is gone.
+    const GroupMap* groupMap() const;
+
+    QPointer<GroupRegistry> m_groups; // not owned
     mutable QStringList m_rowNames;
     mutable qsizetype m_rowNamesFor = -1;
 };

@@ -111,6 +111,7 @@ public:
     ItemRegistry* registry() { return &m_registry; }
 
     // Group registry: group name -> items of that group, in joining order.
+    GroupRegistry* groups() { return &m_groups; }
     QMap<QString, QList<GroupableItem*> >* groupMap() { return m_groups.map(); }
     void updateItemInGroup(GroupableItem* item, QString newGroup, QString oldGroup);
     void removeItemFromGroup(GroupableItem* item, QString group);

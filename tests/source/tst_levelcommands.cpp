@@ -315,6 +315,7 @@ private slots:
     void tiedSpriteEditedInThePanelCarriesItsShape();
     void tiedSpritePlacedByHandCarriesItsShape_data();
     void tiedSpritePlacedByHandCarriesItsShape();
+    void turnOfATiedSpriteAndOfItAloneStaySeparate();
     void shapeDraggedAlongInASelectionCarriesItsBody_data();
     void shapeDraggedAlongInASelectionCarriesItsBody();
     void droppedLevels_data();
@@ -1374,6 +1375,39 @@ void TestLevelCommands::tiedSpritePlacedByHandCarriesItsShape()
     canvas->tick();
     QVERIFY(bodyPlace(tiedShape(reopened)).y() < place.y());
     QCOMPARE(reopened->scenePos(), bodyPlace(tiedShape(reopened)));
+}
+
+// A tied sprite's turn takes its shape along; once the shape is deleted (no
+// step of the history), a turn of the sprite alone is a step of its own, not
+// folded into the one before: each Undo takes back what its turn did.
+void TestLevelCommands::turnOfATiedSpriteAndOfItAloneStaySeparate()
+{
+    KFLevelEditor window;
+    QUndoStack* stack = window.undoStack();
+    const QPointF place(0, 200);
+    CircleShapeItem* host = addCircle(window, place);
+    GraphicItem* sprite = addSprite(window, place, testDataPath(QStringLiteral("sprites/ball.png")));
+    host->syncWithSyncee(sprite);
+    QVERIFY(typeIntoPanel(window, sprite, QStringLiteral("rotation"), QStringLiteral("10")));
+    QCOMPARE(host->rotation(), 10.0);
+    QCOMPARE(stack->count(), 1);
+
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    window.form().editorView->editorScene()->sendEvent(host, &del);
+    flushDeletes();
+    QCOMPARE(tiedShape(sprite), nullptr);
+    QCOMPARE(itemsOfType(window, CircleShapeItemType).size(), 0);
+    QVERIFY(typeIntoPanel(window, sprite, QStringLiteral("rotation"), QStringLiteral("20")));
+    QCOMPARE(sprite->rotation(), 20.0);
+    QCOMPARE(stack->count(), 2);
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(sprite->rotation(), 10.0);
+    window.form().actionUndo->trigger();
+    QCOMPARE(sprite->rotation(), 0.0);
+    window.form().actionRedo->trigger();
+    window.form().actionRedo->trigger();
+    QCOMPARE(sprite->rotation(), 20.0);
 }
 
 // Qt moves every selected movable item with the one pressed, but only that one

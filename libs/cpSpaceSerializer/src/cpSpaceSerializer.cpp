@@ -97,27 +97,22 @@ cpSpaceSerializer::~cpSpaceSerializer() = default;
 
 bool cpSpaceSerializer::save(cpSpace* s, const char* filename)
 {
-    AtomicSave file;
-    if (!addToSave(file, s, filename))
+    m_saveError.clear();
+    if (!s) {
+        m_saveError = "there is no space to write";
         return false;
+    }
+    AtomicSave file;
+    addToSave(file, *s, filename);
     if (file.commit())
         return true;
     m_saveError = file.errorString();
     return false;
 }
 
-bool cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace* s, const char* filename)
+void cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace& s, const char* filename)
 {
-    m_saveError.clear();
-    if (!s) {
-        m_saveError = "there is no space to write";
-        return false;
-    }
-    if (!filename) {
-        m_saveError = "no file name given";
-        return false;
-    }
-    m_space = s;
+    m_space = &s;
     m_bodyMap.clear();
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
     m_stretchedPivots = 0;
@@ -138,8 +133,8 @@ bool cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace* s, const char* fil
     cpSpaceEachShape(m_space, writeShape, &ctx);
     cpSpaceEachConstraint(m_space, writeConstraint, &ctx);
 
-    files.add(filename, [this](std::FILE* out) { return m_doc.SaveFile(out); });
-    return true;
+    // A name that is missing is refused by the group's commit, as every file's is.
+    files.add(filename ? filename : "", [this](std::FILE* out) { return m_doc.SaveFile(out); });
 }
 
 TiXmlElement* cpSpaceSerializer::createShapeElm(cpShape* shape)

@@ -9,12 +9,11 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QTextDocument>
-#include <QToolTip>
 
 #include <functional>
 #include <utility>
 
+#include "propertyeditor/PlainToolTip.h"
 #include "propertyeditor/Property.h"
 #include "propertyeditor/QPropertyModel.h"
 
@@ -159,16 +158,7 @@ void QVariantDelegate::parseEditorHints(QWidget* editor, const QString& editorHi
 bool QVariantDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                  const QModelIndex& index)
 {
-    if (!event || !view || event->type() != QEvent::ToolTip)
-        return QItemDelegate::helpEvent(event, view, option, index);
-    const QString text = index.data(Qt::ToolTipRole).toString();
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        return true;
-    }
-    // Qt takes a text that might be markup as markup: this markup reads as the text.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpacePre), view, option.rect);
-    return true;
+    return showPlainToolTip(event, view, option, index) || QItemDelegate::helpEvent(event, view, option, index);
 }
 
 #include "QVariantDelegate.moc"

@@ -1,5 +1,6 @@
 #include "SpaceHelpers.h"
 #include "TestSupport.h"
+#include "fileio/AtomicSave.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void failedSaveSaysWhy_data();
     void failedSaveSaysWhy();
+    void failedWriteFailsItsGroup_data();
+    void failedWriteFailsItsGroup();
     void secondSaveReplacesFirst();
 
 private:
@@ -365,6 +368,38 @@ void TestPhysicsWriter::failedSaveSaysWhy()
     QVERIFY(!serializer.save(s.space, "")); // an earlier failure, forgotten by a later save
     QCOMPARE(serializer.save(withSpace ? s.space : nullptr, QFile::encodeName(path).constData()), reason.isEmpty());
     QCOMPARE(QString::fromStdString(serializer.lastSaveError()), reason);
+}
+
+void TestPhysicsWriter::failedWriteFailsItsGroup_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no name") << QString() << "no file name given";
+    QTest::newRow("an empty name") << "" << "no file name given";
+    QTest::newRow("a folder") << "folder" << "a folder is in its place";
+}
+
+// A physics file saved with a level fails in the commit of their group, which
+// says why and which file, and leaves the level as it was: a save that cannot
+// write the physics file never writes the level alone.
+void TestPhysicsWriter::failedWriteFailsItsGroup()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    SampleSpace s;
+    QTemporaryDir here;
+    const std::string level = QFile::encodeName(here.filePath(QStringLiteral("level.kfml"))).toStdString();
+    const QByteArray path = target.isEmpty() ? QFile::encodeName(target) : QFile::encodeName(here.filePath(target));
+    if (target == QLatin1String("folder"))
+        QVERIFY(QDir(here.path()).mkdir(target));
+    AtomicSave files;
+    files.add(level, std::string("<view/>\n"));
+    cpSpaceSerializer serializer;
+    serializer.addToSave(files, *s.space, target.isNull() ? nullptr : path.constData());
+    QVERIFY(!files.commit());
+    QCOMPARE(QString::fromStdString(files.errorString()), reason);
+    QCOMPARE(QByteArray::fromStdString(files.failedPath()), path);
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(level.c_str())));
 }
 
 void TestPhysicsWriter::secondSaveReplacesFirst()

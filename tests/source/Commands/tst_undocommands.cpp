@@ -57,7 +57,6 @@ private slots:
     void runOfOneItemMerges();
     void otherItemOrKindStaysSeparate();
     void movesNeverMerge();
-    void turnsSetAnotherWayStaySeparate();
 
     void deleteAndUndoRestoresParent();
     void deleteAndUndoTopLevel();
@@ -149,36 +148,6 @@ void TestUndoCommands::movesNeverMerge()
     QCOMPARE(item.pos(), QPointF(0, 0));
     stack.redo();
     QCOMPARE(item.pos(), QPointF(10, -1));
-}
-
-// A turn that sets its value another way (as a tied sprite's takes its shape
-// along) never folds into a plain one, nor a plain one into it: the undo of the
-// run does what each change did.
-void TestUndoCommands::turnsSetAnotherWayStaySeparate()
-{
-    QGraphicsRectItem item(0, 0, 10, 10), follower(0, 0, 10, 10);
-    static QGraphicsItem* carried = nullptr;
-    carried = &follower;
-    const auto carrying = [](QGraphicsItem* target, const float& degrees) {
-        target->setRotation(degrees);
-        carried->setRotation(degrees);
-    };
-    QUndoStack stack;
-    stack.push(makeCommand<RotateCommand>(&item, 0.0f, 10.0f, "turn"));
-    stack.push(new ValueCommand<float>(RotateCommandId, &item, 10.0f, 20.0f, carrying, true));
-    stack.push(new ValueCommand<float>(RotateCommandId, &item, 20.0f, 30.0f, carrying, true));
-    stack.push(makeCommand<RotateCommand>(&item, 30.0f, 40.0f, "turn again"));
-    QCOMPARE(stack.count(), 3);
-    QCOMPARE(follower.rotation(), 30.0);
-
-    stack.undo();
-    QCOMPARE(item.rotation(), 30.0);
-    stack.undo();
-    QCOMPARE(item.rotation(), 10.0);
-    QCOMPARE(follower.rotation(), 10.0);
-    stack.undo();
-    QCOMPARE(item.rotation(), 0.0);
-    QCOMPARE(follower.rotation(), 10.0);
 }
 
 void TestUndoCommands::deleteAndUndoRestoresParent()

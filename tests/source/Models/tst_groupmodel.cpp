@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Items/GroupRegistry.h"
 #include "Items/LineItem.h"
 #include "Items/Item.h"
 #include "Models/GroupModel.h"
@@ -36,6 +37,7 @@ private slots:
     void groupsOfCanvas();
     void rowReadAfterGroupShrank();
     void resetOnGroupSignals();
+    void registryGoesFirst();
 };
 
 // Groups sorted by id (case-sensitive), items in joining order, two columns,
@@ -43,8 +45,9 @@ private slots:
 void TestGroupModel::rowsInKeyOrder()
 {
     Member a("a1", true), b("b1", false), c("b2", true);
-    GroupModel::GroupMap map;
-    GroupModel model(&map);
+    GroupRegistry groups;
+    GroupModel::GroupMap& map = *groups.map();
+    GroupModel model(&groups);
     QCOMPARE(model.rowCount(), 0);
 
     map["beta"] = {&b, &c};
@@ -98,13 +101,14 @@ void TestGroupModel::groupCheckState()
     QFETCH(QList<bool>, shown);
     QFETCH(int, state);
     std::vector<std::unique_ptr<Member> > members;
-    GroupModel::GroupMap map;
+    GroupRegistry groups;
+    GroupModel::GroupMap& map = *groups.map();
     map["g"];
     for (bool on : shown) {
         members.emplace_back(new Member("m", on));
         map["g"].append(members.back().get());
     }
-    GroupModel model(&map);
+    GroupModel model(&groups);
     QCOMPARE(model.data(model.index(0, 1), Qt::CheckStateRole).toInt(), state);
     for (int i = 0; i < shown.size(); ++i) {
         QCOMPARE(model.data(model.index(i, 1, model.index(0, 0)), Qt::CheckStateRole).toInt(),
@@ -116,8 +120,9 @@ void TestGroupModel::groupCheckState()
 void TestGroupModel::checkingRows()
 {
     Member a("a", true), b("b", true);
-    GroupModel::GroupMap map{{"g", {&a, &b}}};
-    GroupModel model(&map);
+    GroupRegistry groups;
+    groups.map()->insert("g", {&a, &b});
+    GroupModel model(&groups);
     const QModelIndex group = model.index(0, 1);
 
     QVERIFY(model.setData(group, int(Qt::Unchecked), Qt::CheckStateRole));
@@ -149,7 +154,7 @@ void TestGroupModel::groupsOfCanvas()
     one->setName("left");
     two->setGroupId("walls");
 
-    GroupModel model(view.groupMap());
+    GroupModel model(view.groups());
     QCOMPARE(model.rowCount(), 1);
     const QModelIndex walls = model.index(0, 0);
     QCOMPARE(model.data(model.index(0, 0, walls)).toString(), QStringLiteral("left"));
@@ -171,7 +176,7 @@ void TestGroupModel::rowReadAfterGroupShrank()
     two->setGroupId("walls");
     two->setName("second");
 
-    GroupModel model(view.groupMap());
+    GroupModel model(view.groups());
     const QModelIndex last = model.index(1, 1, model.index(0, 0));
     QVERIFY(last.isValid());
     delete two;
@@ -195,12 +200,32 @@ void TestGroupModel::rowReadAfterGroupShrank()
 
 void TestGroupModel::resetOnGroupSignals()
 {
-    GroupModel::GroupMap map;
-    GroupModel model(&map);
+    GroupRegistry groups;
+    GroupModel model(&groups);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.groupUpdated("", "x");
     model.groupsReset();
     QCOMPARE(reset.size(), 2);
+}
+
+// The canvas, with its groups, may close before the panel showing them (a
+// floating one): the model resets and reads nothing of the freed registry.
+void TestGroupModel::registryGoesFirst()
+{
+    Member a("a", true);
+    auto groups = std::make_unique<GroupRegistry>();
+    groups->map()->insert("g", {&a});
+    GroupModel model(groups.get());
+    const QModelIndex item = model.index(0, 1, model.index(0, 0));
+    QVERIFY(item.isValid());
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    groups.reset();
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.index(0, 0).isValid());
+    QVERIFY(!model.data(item, Qt::CheckStateRole).isValid());
+    QVERIFY(!model.setData(item, int(Qt::Unchecked), Qt::CheckStateRole));
+    QVERIFY(a.on);
 }
 
 QTEST_MAIN(TestGroupModel)

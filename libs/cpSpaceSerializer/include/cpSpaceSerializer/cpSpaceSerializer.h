@@ -89,12 +89,12 @@ public:
     // False when the file could not be written, and lastSaveError() says why.
     bool save(cpSpace* space, const char* filename);
     // Prints the space into the document and adds filename to the group of
-    // files saved together; the serializer must outlive the group's commit,
-    // whose errorString() says why a write failed.
-    // False (nothing added, lastSaveError() saying why) without a space or a name.
-    bool addToSave(AtomicSave& files, cpSpace* space, const char* filename);
-    // Why the last save or addToSave failed, in words a user can read and
-    // without the file's name, which the caller gives once; empty when it did not.
+    // files saved together; the serializer must outlive the group's commit.
+    // A write of the file fails only there, and the group's errorString() and
+    // failedPath() say why and which file (a missing name among the reasons).
+    void addToSave(AtomicSave& files, cpSpace& space, const char* filename);
+    // Why the last save failed, in words a user can read and without the
+    // file's name, which the caller gives once; empty when it did not.
     const std::string& lastSaveError() const { return m_saveError; }
 
     // After a save: the pivots written whose two anchors were apart in the
