@@ -3,8 +3,6 @@
 #include "IO/TextCodec.h"
 #include "Items/ShapePaint.h"
 #include "Items/Item.h"
-#include "Scene/EditorScene.h"
-#include "Scene/ProblemSink.h"
 
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -143,16 +141,7 @@ void TextItem::dropWhatASaveLeavesOut()
 
 void TextItem::tellLeftOut(int count)
 {
-    auto* editor = qobject_cast<EditorScene*>(scene());
-    ProblemSink* problems = editor ? editor->problems() : nullptr;
-    if (!problems)
-        return;
-    problems->report(ProblemSink::Warning,
-                     count == 1 ? tr("1 character a level file cannot hold (a control character, U+FFFE, U+FFFF or "
-                                     "half of a surrogate pair) was left out of the text")
-                                : tr("%1 characters a level file cannot hold (control characters, U+FFFE, U+FFFF or "
-                                     "halves of surrogate pairs) were left out of the text")
-                                      .arg(count));
+    tellLeftOutOnSave(this, count, tr("the text"));
 }
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
