@@ -2,8 +2,10 @@
 
 #include "IO/TextCodec.h"
 #include "Items/ShapePaint.h"
+#include "Scene/EditorScene.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPen>
 #include <QStyle>
@@ -256,6 +258,28 @@ void SyncedItemPair::sync()
 
 // ---------------------------------------------------------------------------
 
+void tellLeftOutOnSave(const QGraphicsItem* item, qsizetype count, const QString& what)
+{
+    auto* editor = item && count > 0 ? qobject_cast<EditorScene*>(item->scene()) : nullptr;
+    ProblemSink* problems = editor ? editor->problems() : nullptr;
+    if (!problems)
+        return;
+    problems->report(ProblemSink::Warning,
+                     count == 1 ? QCoreApplication::translate("tellLeftOutOnSave",
+                                                              "1 character a level file cannot hold (a control "
+                                                              "character, U+FFFE, U+FFFF or half of a surrogate "
+                                                              "pair) was left out of %1")
+                                      .arg(what)
+                                : QCoreApplication::translate("tellLeftOutOnSave",
+                                                              "%1 characters a level file cannot hold (control "
+                                                              "characters, U+FFFE, U+FFFF or halves of surrogate "
+                                                              "pairs) were left out of %2")
+                                      .arg(count)
+                                      .arg(what));
+}
+
+// ---------------------------------------------------------------------------
+
 GroupableItem::GroupableItem(QGraphicsItem* item)
     : m_item(item)
 {
@@ -271,9 +295,16 @@ QString GroupableItem::groupId() const
     return m_groupId;
 }
 
+QString GroupableItem::writable(const QString& value, const QString& what) const
+{
+    const QString kept = writableText(value);
+    tellLeftOutOnSave(m_item, value.size() - kept.size(), what);
+    return kept;
+}
+
 void GroupableItem::setGroupId(QString groupId)
 {
-    groupId = writableText(groupId);
+    groupId = writable(groupId, QCoreApplication::translate("GroupableItem", "the group"));
     m_groupMembership.move(m_item, this, groupId, m_groupId);
     m_groupId = groupId;
 }
@@ -285,7 +316,7 @@ QString GroupableItem::name() const
 
 void GroupableItem::setName(QString name)
 {
-    m_name = writableText(name);
+    m_name = writable(name, QCoreApplication::translate("GroupableItem", "the name"));
 }
 
 bool GroupableItem::active() const

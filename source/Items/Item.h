@@ -89,6 +89,11 @@ const std::vector<ItemType>& levelElementTypes();
 // The place of a kind in that order; past the last for a kind not written.
 int levelReadingRank(int type);
 
+// Tells the user, through the problem sink of the item's scene, that count
+// characters a level file cannot hold (see leftOutOnSave) were left out of
+// what ("the text", "the name"). Nothing for none, or outside an editor's scene.
+void tellLeftOutOnSave(const QGraphicsItem* item, qsizetype count, const QString& what);
+
 // Graphics item that draws the standard selection outline on top of its content.
 // Derived items call paint() after drawing themselves.
 class SelectableQGraphicsItem : public QGraphicsItem
@@ -187,7 +192,8 @@ public:
     virtual ~GroupableItem();
 
     QString groupId() const;
-    // Moves the item in the canvas's group registry, then stores the id.
+    // Moves the item in the canvas's group registry, then stores the id. Both
+    // setters hold the value as a save writes it, and tell what was left out.
     void setGroupId(QString groupId);
     QString name() const;
     void setName(QString name);
@@ -200,6 +206,8 @@ protected:
     QString m_name;
 
 private:
+    QString writable(const QString& value, const QString& what) const;
+
     QGraphicsItem* m_item;
     GroupMembership m_groupMembership;
 };

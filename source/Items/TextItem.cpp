@@ -3,8 +3,6 @@
 #include "IO/TextCodec.h"
 #include "Items/ShapePaint.h"
 #include "Items/Item.h"
-#include "Scene/EditorScene.h"
-#include "Scene/ProblemSink.h"
 
 #include <QKeyEvent>
 #include <QTextCursor>
@@ -101,24 +99,22 @@ void TextItem::dropWhatASaveLeavesOut()
     if (m_dropping || m_addedFrom < 0)
         return;
     QTextDocument* text = document();
-    // One character on each side tells a half of a surrogate pair whose
-    // other half was there before, or was just taken away.
-    const int last = text->characterCount() - 1;
-    const int from = std::clamp(m_addedFrom - 1, 0, last);
-    const int to = std::clamp(m_addedTo + 1, from, last);
+    // Each position is judged in the whole text (one character a position,
+    // block breaks as U+2029), so that a half of a surrogate pair goes only
+    // when its other half is missing: one position on each side of the change
+    // tells a half whose other half was just taken away.
+    const QString whole = text->toRawText();
+    const int from = std::clamp(m_addedFrom - 1, 0, int(whole.size()));
+    const int to = std::clamp(m_addedTo + 1, from, int(whole.size()));
     m_addedFrom = m_addedTo = -1;
-    QTextCursor cursor(text);
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    // One character a position, block breaks as U+2029.
-    const QString added = cursor.selectedText();
     std::vector<int> dropped;
-    for (qsizetype i = 0; i < added.size(); ++i)
-        if (leftOutOnSave(added, i))
-            dropped.push_back(from + int(i));
+    for (int i = from; i < to; ++i)
+        if (leftOutOnSave(whole, i))
+            dropped.push_back(i);
     if (dropped.empty())
         return;
 
+    QTextCursor cursor(text);
     m_dropping = true;
     // Undone with the edit that brought them (a paste, a drop and an input
     // method's text are each one block); a text just set has no history to
@@ -145,16 +141,7 @@ void TextItem::dropWhatASaveLeavesOut()
 
 void TextItem::tellLeftOut(int count)
 {
-    auto* editor = qobject_cast<EditorScene*>(scene());
-    ProblemSink* problems = editor ? editor->problems() : nullptr;
-    if (!problems)
-        return;
-    problems->report(ProblemSink::Warning,
-                     count == 1 ? tr("1 character a level file cannot hold (a control character, U+FFFE, U+FFFF or "
-                                     "half of a surrogate pair) was left out of the text")
-                                : tr("%1 characters a level file cannot hold (control characters, U+FFFE, U+FFFF or "
-                                     "halves of surrogate pairs) were left out of the text")
-                                      .arg(count));
+    tellLeftOutOnSave(this, count, tr("the text"));
 }
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -170,22 +157,23 @@ int TextItem::type() const
 void TextItem::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        // Control keys turn or delete the label; none of them reaches the editor.
+        // These turn or delete the label; the other Control keys (undo, paste,
+        // copy...) are the editor's, as in any text field.
         switch (event->key()) {
         case Qt::Key_Left:
             setRotation(rotation() - 5);
-            break;
+            return;
         case Qt::Key_Right:
             setRotation(rotation() + 5);
-            break;
+            return;
         case Qt::Key_Delete:
         case Qt::Key_Backspace:
             deleteLater();
-            break;
+            return;
         default:
-            break;
+            QGraphicsTextItem::keyPressEvent(event);
+            return;
         }
-        return;
     }
     // Typed text goes in as an edit of its own, which what is left out of it
     // later could not join on the text's undo history: it is taken out here.

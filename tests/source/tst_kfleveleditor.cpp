@@ -118,6 +118,44 @@ QList<Item*> itemsOf(KFLevelEditor& window, int type)
     return out;
 }
 
+// Puts the text into the text item being edited, by one road: "paste"
+// (Shift+Insert), "Control+V", "type" (one key carrying it all, as a keyboard
+// sends an emoji) or "input method" (a commit).
+void putIntoText(EditorView* canvas, const QString& road, const QString& inserted)
+{
+    if (road == QLatin1String("paste") || road == QLatin1String("Control+V")) {
+        QGuiApplication::clipboard()->setText(inserted);
+        if (road == QLatin1String("paste"))
+            QTest::keyClick(canvas->viewport(), Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            QTest::keyClick(canvas->viewport(), Qt::Key_V, Qt::ControlModifier);
+    } else if (road == QLatin1String("type")) {
+        QTest::sendKeyEvent(QTest::Click, canvas->viewport(), Qt::Key_unknown, inserted, Qt::NoModifier);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(inserted);
+        QCoreApplication::sendEvent(canvas, &commit);
+    }
+}
+
+// Whether the window's message says that so many characters were left out of
+// a text; for none, whether it says nothing.
+bool saysLeftOutOfText(const QString& said, int dropped)
+{
+    if (dropped == 0)
+        return said.isEmpty();
+    return said.startsWith(QStringLiteral("%1 character").arg(dropped)) && said.endsWith(QStringLiteral(" left out of the text"));
+}
+
+// The text of the one text item of the level at path, opened in a new window.
+QString reopenedText(const QString& path)
+{
+    KFLevelEditor reopened;
+    reopened.openFile(path);
+    const QList<TextItem*> texts = itemsOf<TextItem>(reopened, TextItemType);
+    return texts.size() == 1 ? texts.first()->toPlainText() : QStringLiteral("<%1 texts>").arg(texts.size());
+}
+
 // Writes the text to the path, making the folders on the way.
 bool writeFile(const QString& path, const QByteArray& text)
 {
@@ -357,6 +395,8 @@ private slots:
     void spriteScalesHeldAtTheBoundAreTold();
     void textHoldsWhatASaveKeeps_data();
     void textHoldsWhatASaveKeeps();
+    void textEditsLikeATextField_data();
+    void textEditsLikeATextField();
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
@@ -1225,25 +1265,9 @@ void TestKFLevelEditor::textHoldsWhatASaveKeeps()
         // A click on the text puts its cursor in.
         clickOnCanvas(window, text->mapToScene(text->boundingRect().center()));
         QCOMPARE(canvas->editorScene()->focusItem(), text);
-        if (road == QLatin1String("paste")) {
-            QGuiApplication::clipboard()->setText(inserted);
-            QTest::keyClick(canvas->viewport(), Qt::Key_Insert, Qt::ShiftModifier);
-        } else if (road == QLatin1String("type")) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_H, Qt::NoModifier, inserted);
-            QCoreApplication::sendEvent(canvas->viewport(), &press);
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(inserted);
-            QCoreApplication::sendEvent(canvas, &commit);
-        }
+        putIntoText(canvas, road, inserted);
         QCOMPARE(text->toPlainText(), shown);
-        const QString said = shownProblem(window);
-        if (dropped == 0)
-            QCOMPARE(said, QString());
-        else
-            QVERIFY2(said.startsWith(QStringLiteral("%1 character").arg(dropped))
-                         && said.endsWith(QStringLiteral(" left out of the text")),
-                     qPrintable(said));
+        QVERIFY2(saysLeftOutOfText(shownProblem(window), dropped), qPrintable(shownProblem(window)));
         // Undone and redone (the text's own menu) as one edit with what
         // brought it: what was left out never comes back.
         text->document()->undo();
@@ -1253,11 +1277,80 @@ void TestKFLevelEditor::textHoldsWhatASaveKeeps()
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         QCOMPARE(shownProblem(window), QString());
     }
-    KFLevelEditor reopened;
-    reopened.openFile(path);
-    const QList<TextItem*> texts = itemsOf<TextItem>(reopened, TextItemType);
-    QCOMPARE(texts.size(), 1);
-    QCOMPARE(texts.first()->toPlainText(), shown);
+    QCOMPARE(reopenedText(path), shown);
+}
+
+void TestKFLevelEditor::textEditsLikeATextField_data()
+{
+    QTest::addColumn<QString>("before");
+    // Where the cursor goes first: "start" or "end".
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("dropped");
+    const QString grin = QStringLiteral("\U0001F600");
+    const QString wink = QStringLiteral("\U0001F609");
+    const QString high(QChar(0xd83d));
+    const QString low(QChar(0xde00));
+    QTest::newRow("emoji typed after an emoji") << grin << "end" << "type" << wink << grin + wink << 0;
+    QTest::newRow("letter typed after an emoji") << QStringLiteral("x") + grin << "end" << "type" << "y"
+                                                 << QStringLiteral("x") + grin + QStringLiteral("y") << 0;
+    QTest::newRow("emoji typed before an emoji") << grin << "start" << "type" << wink << wink + grin << 0;
+    QTest::newRow("emoji typed before a letter") << "x" << "start" << "type" << grin << grin + QStringLiteral("x") << 0;
+    QTest::newRow("control typed after an emoji") << grin << "end" << "type" << QStringLiteral("y\x01")
+                                                  << grin + QStringLiteral("y") << 1;
+    QTest::newRow("emoji pasted after an emoji") << grin << "end" << "Control+V" << wink << grin + wink << 0;
+    QTest::newRow("lone low surrogate pasted after an emoji") << grin << "end" << "Control+V" << low << grin << 1;
+    QTest::newRow("lone high surrogate pasted before an emoji") << grin << "start" << "Control+V" << high << grin << 1;
+    QTest::newRow("control pasted between emoji") << grin + wink << "end" << "Control+V" << QStringLiteral("\x02") + grin
+                                                  << grin + wink + grin << 1;
+    QTest::newRow("emoji from an input method after an emoji") << grin << "end" << "input method" << wink
+                                                               << grin + wink << 0;
+}
+
+// An edit of a text keeps every whole character next to it, and Control+Z
+// and Control+V reach the text being edited, as in any text field: the edit
+// is undone as one step, to the text as it was. Saved and reopened, the text
+// is what the window showed.
+void TestKFLevelEditor::textEditsLikeATextField()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, at);
+    QFETCH(QString, road);
+    QFETCH(QString, inserted);
+    QFETCH(QString, shown);
+    QFETCH(int, dropped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.kfml"));
+    QVERIFY(writeTextFile(path, QStringLiteral("<view><text x=\"0\" y=\"0\" text=\"%1\"/></view>").arg(before)));
+    QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), QString()));
+    {
+        KFLevelEditor window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.openFile(path);
+        QCOMPARE(shownProblem(window), QString());
+        EditorView* canvas = window.form().editorView;
+        const QList<TextItem*> texts = itemsOf<TextItem>(window, TextItemType);
+        QCOMPARE(texts.size(), 1);
+        TextItem* text = texts.first();
+        QCOMPARE(text->toPlainText(), before);
+        clickOnCanvas(window, text->mapToScene(text->boundingRect().center()));
+        QCOMPARE(canvas->editorScene()->focusItem(), text);
+        QTest::keyClick(canvas->viewport(), at == QLatin1String("start") ? Qt::Key_Home : Qt::Key_End);
+        putIntoText(canvas, road, inserted);
+        QCOMPARE(text->toPlainText(), shown);
+        QVERIFY2(saysLeftOutOfText(shownProblem(window), dropped), qPrintable(shownProblem(window)));
+        QTest::keyClick(canvas->viewport(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text->toPlainText(), before);
+        QTest::keyClick(canvas->viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(text->toPlainText(), shown);
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
+    }
+    QCOMPARE(reopenedText(path), shown);
 }
 
 // Images and sheets named by a relative path are found beside the level, then

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsTextItem>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include "Items/Item.h"
 #include "KFLevelEditor.h"
 #include "LevelFileController.h"
+#include "LevelFileText.h"
 #include "Toolkit/SpriteListModel.h"
 #include "PhysicsFileText.h"
 #include "SceneMouse.h"
@@ -47,6 +49,7 @@
 #include "Views/SpriteListView.h"
 #include "WindowTestSupport.h"
 #include "ui_KFLevelEditor.h"
+#include "propertyeditor/QPropertyEditorWidget.h"
 
 #include <QMetaProperty>
 
@@ -327,6 +330,8 @@ private slots:
     void unreadableSheetSaysWhy_data();
     void unreadableSheetSaysWhy();
     void textsAndNamesReopenAsSaved();
+    void namesAndGroupsCleanedInThePanelAreTold_data();
+    void namesAndGroupsCleanedInThePanelAreTold();
     void backslashNIsSaidWhenSaving_data();
     void backslashNIsSaidWhenSaving();
     void attributeValuesKeepEveryCharacter_data();
@@ -1767,6 +1772,106 @@ void TestLevelCommands::tornSaveOpensUntitled()
     const QString message = shownProblem(window);
     QVERIFY2(message.contains(QStringLiteral("torn.kfml.phyxml")) && message.contains(QStringLiteral("not saved with it")),
              qPrintable(message));
+}
+
+void TestLevelCommands::namesAndGroupsCleanedInThePanelAreTold_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    // How many characters the window says it left out.
+    QTest::addColumn<int>("dropped");
+    const QString grin = QStringLiteral("\U0001F600");
+    struct Value
+    {
+        const char* name;
+        QString typed;
+        QString kept;
+        int dropped;
+    };
+    const Value values[] = {
+        { "control", QStringLiteral("a") + QChar(1) + QStringLiteral("b"), QStringLiteral("ab"), 1 },
+        { "U+FFFE", QStringLiteral("a") + QChar(0xfffe) + QStringLiteral("b"), QStringLiteral("ab"), 1 },
+        { "lone high surrogate", grin.left(1) + QStringLiteral("ab"), QStringLiteral("ab"), 1 },
+        { "lone low surrogate", QStringLiteral("ab") + grin.right(1), QStringLiteral("ab"), 1 },
+        { "nothing kept", QString(QChar(0x1b)) + QChar(0xffff), QString(), 2 },
+        { "an emoji kept", QStringLiteral("a") + grin, QStringLiteral("a") + grin, 0 },
+    };
+    const std::pair<const char*, int> kinds[] = {
+        { "sprite", GraphicItemType }, { "line", LineItemType }, { "path", PathItemType }, { "colour marker", ColorMarkerItemType }
+    };
+    for (const auto& [kindName, kind] : kinds)
+        for (const char* row : { "name", "group" })
+            for (const Value& value : values)
+                QTest::addRow("%s %s, %s", kindName, row, value.name)
+                    << kind << QString::fromLatin1(row) << value.typed << value.kept << value.dropped;
+}
+
+// A name or group set in the property panel is held as a save writes it; what
+// a level file cannot hold is left out, the window says so, and the panel
+// shows what was kept. Saved and reopened, the item has the value kept.
+void TestLevelCommands::namesAndGroupsCleanedInThePanelAreTold()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(int, dropped);
+    const QString level = m_dir->filePath(QStringLiteral("named.kfml"));
+    const QString ball = m_dir->filePath(QStringLiteral("ball.png"));
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), ball));
+    QVERIFY(writeTextFile(level, QStringLiteral("<view><item file=\"ball.png\" x=\"5\" y=\"6\" z=\"2\"/>"
+                                                "<line x1=\"0\" y1=\"0\" x2=\"50\" y2=\"50\" width=\"3\"/>"
+                                                "<path x=\"7\" y=\"8\"><pt x=\"0\" y=\"0\"/><pt x=\"10\" y=\"0\"/></path>"
+                                                "<colorMarker x=\"15\" y=\"6\" id=\"9\"/></view>")));
+    QVERIFY(writeTextFile(level + QStringLiteral(".phyxml"), QString()));
+    {
+        KFLevelEditor window;
+        window.openFile(level);
+        const QList<QGraphicsItem*> items = itemsOfType(window, kind);
+        QCOMPARE(items.size(), 1);
+        auto* item = dynamic_cast<QObject*>(items.first());
+        QVERIFY(item);
+        QCOMPARE(shownProblem(window), QString());
+        // Typed into the row's editor and committed with Return.
+        QPropertyEditorWidget* panel = window.form().propertyEditor;
+        window.form().editorView->editorScene()->clearSelection();
+        items.first()->setSelected(true);
+        settlePanels();
+        const QModelIndex value = panelValue(window, row);
+        QVERIFY(value.isValid());
+        panel->setCurrentIndex(value);
+        panel->edit(value);
+        auto* line = panel->viewport()->findChild<QLineEdit*>();
+        QVERIFY(line);
+        line->setText(typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        settlePanels();
+        QCOMPARE(item->property(qPrintable(row)).toString(), kept);
+        QCOMPARE(panelValue(window, row).data(Qt::DisplayRole).toString(), kept);
+        for (const QLineEdit* open : panel->viewport()->findChildren<QLineEdit*>())
+            QVERIFY(!open->isVisible() || open->text() == kept);
+        const QString said = shownProblem(window);
+        if (dropped == 0) {
+            QCOMPARE(said, QString());
+        } else {
+            QCOMPARE(said, dropped == 1 ? QStringLiteral("1 character a level file cannot hold (a control character, U+FFFE, "
+                                                         "U+FFFF or half of a surrogate pair) was left out of the %1")
+                                                  .arg(row)
+                                        : QStringLiteral("%1 characters a level file cannot hold (control characters, "
+                                                         "U+FFFE, U+FFFF or halves of surrogate pairs) were left out of the %2")
+                                                  .arg(dropped)
+                                                  .arg(row));
+        }
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
+    }
+    KFLevelEditor reopened;
+    reopened.openFile(level);
+    const QList<QGraphicsItem*> items = itemsOfType(reopened, kind);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(dynamic_cast<QObject*>(items.first())->property(qPrintable(row)).toString(), kept);
 }
 
 // Texts and names holding what XML cannot carry, or backslashes, reopen as

@@ -384,9 +384,12 @@ void TestVectorItems::textKeys()
     pressKey(*text, Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(text->rotation(), 10.0);
 
-    // Other Control keys reach neither the rotation nor the editor.
-    pressKey(*text, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
-    pressKey(*text, Qt::Key_X, Qt::ControlModifier, QStringLiteral("x"));
+    // Other Control keys are the editor's, as in a text field: select all and
+    // cut, then undo, leave the text as it was and do not turn it.
+    pressKey(*text, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    pressKey(*text, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    QCOMPARE(text->toPlainText(), QString());
+    pressKey(*text, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
     QCOMPARE(text->toPlainText(), QStringLiteral("ab"));
     QCOMPARE(text->rotation(), 10.0);
 
