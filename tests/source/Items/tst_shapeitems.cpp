@@ -156,6 +156,7 @@ private slots:
     void targetSearch();
     void hostCarriesGluedShapes();
     void polygonHandleDrag();
+    void polygonNodeDeletion();
     void largePolygonBuiltInOnePass();
     void staticShapesNeverMoveStaticBody();
     void circleKeysAndMoment();
@@ -518,6 +519,26 @@ void TestShapeItems::polygonHandleDrag()
     QVERIFY(std::fabs(cpBodyGetMoment(body) - kept) < 1e-3 * kept);
     box->setMoment(-1);
     QVERIFY(std::isinf(cpBodyGetMoment(body)));
+}
+
+// A node deleted from a polygon shape goes only when the shape takes the
+// outline left; otherwise it stays, as the shape's vertex does.
+void TestShapeItems::polygonNodeDeletion()
+{
+    World w;
+    PolyShapeItem* box = w.box(QPointF(0, 0));
+    box->handles().at(1)->setSelected(true);
+    w.key(box, Qt::Key_Control);
+    box->deleteNode(box->handles().at(3));
+    QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 4);
+    // The three nodes left would lie on one line.
+    box->deleteNode(box->handles().at(3));
+    QCOMPARE(box->handles().size(), 4);
+    const std::vector<cpVect> kept = polyVerticesClockwise(box->cpshape());
+    QCOMPARE(int(kept.size()), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(box->handlePositions().at(i), toPoint(kept[size_t(i)]));
+    QCOMPARE(box->handlePositions().at(3), QPointF(-15, -15));
 }
 
 // Shapes on the space's static body are placed by their drawing; the shared
