@@ -21,6 +21,7 @@
 #include "Items/ShapeTie.h"
 #include "Items/SpriteSheetItem.h"
 #include "Items/Item.h"
+#include "Items/PolyItem.h"
 #include "LevelFileController.h"
 #include "Toolkit/SpriteListModel.h"
 #include "cpSpaceSerializer/PhysicsRules.h"
@@ -151,8 +152,18 @@ void KFLevelEditor::rescale()
     }
 
     const QList<QGraphicsItem*> items = m_ui->editorView->editorScene()->items();
+    // A polygon's vertices scale as one edit: moved one by one, a polygon shape
+    // would check (and refuse) outlines half scaled.
     for (QGraphicsItem* item : items) {
-        if (shapeType(ItemType(item->type())))
+        if (auto* polygon = dynamic_cast<AbstractPolyItem*>(item)) {
+            QList<QPointF> scaled = polygon->handlePositions();
+            for (QPointF& p : scaled)
+                p = boundedCoordinates(p * k);
+            polygon->setHandlePositions(scaled);
+        }
+    }
+    for (QGraphicsItem* item : items) {
+        if (shapeType(ItemType(item->type())) || AbstractPolyItem::isVertexHandle(item))
             continue;
         item->setPos(boundedCoordinates(item->pos() * k));
         if (item->type() == LineItemNodeType)

@@ -34,7 +34,7 @@ protected:
         // The grabbed handle reports through its own mouse move; a handle not yet
         // placed, or not in the vertex list, is still being placed by its owner
         // (checked last: the list is long in a large polygon).
-        if (change == QGraphicsItem::ItemPositionHasChanged && placed
+        if (change == QGraphicsItem::ItemPositionHasChanged && placed && !owner->placingHandles
             && !(scene() && scene()->mouseGrabberItem() == this) && owner->nodes.contains(this))
             owner->updatePosition(this);
         return result;
@@ -161,18 +161,69 @@ void AbstractPolyItem::addPoints(const QList<QPointF>& points)
     colorNodes();
 }
 
+QPointF AbstractPolyItem::addedNodePlace(qsizetype index) const
+{
+    return nodes[index]->pos();
+}
+
 void AbstractPolyItem::addNodeAtNode(ItemNode* node)
 {
     const qsizetype index = nodes.indexOf(node);
     if (index < 0)
         return;
-    nodes.insert(index, createHandle(node->pos()));
+    ItemNode* added = createHandle(addedNodePlace(index));
+    nodes.insert(index, added);
     colorNodes();
+    updatePosition(added);
 }
 
 void AbstractPolyItem::updatePosition(ItemNode*)
 {
     calcRect();
+}
+
+QList<QPointF> AbstractPolyItem::handlePositions() const
+{
+    QList<QPointF> out;
+    out.reserve(nodes.size());
+    for (ItemNode* node : nodes)
+        out.append(node->pos());
+    return out;
+}
+
+void AbstractPolyItem::setHandlePositions(const QList<QPointF>& points)
+{
+    if (points.size() != nodes.size() || nodes.isEmpty())
+        return;
+    placingHandles = true;
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        nodes[i]->setPos(points[i]);
+    placingHandles = false;
+    updatePosition(nodes.first());
+}
+
+bool AbstractPolyItem::isVertexHandle(const QGraphicsItem* item)
+{
+    return dynamic_cast<const PolyVertexHandle*>(item) != nullptr;
+}
+
+void AbstractPolyItem::placeHandles(const QList<QPointF>& points)
+{
+    placingHandles = true;
+    qsizetype parting = 0;
+    while (parting < nodes.size() && parting < points.size() && nodes[parting]->pos() == points[parting])
+        ++parting;
+    while (nodes.size() > points.size())
+        deleteHandle(nodes[std::min(parting, nodes.size() - 1)]);
+    while (nodes.size() < points.size()) {
+        const qsizetype at = std::min(parting, nodes.size());
+        nodes.insert(at, createHandle(points[at]));
+    }
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        nodes[i]->setPos(points[i]);
+    placingHandles = false;
+    calcRect();
+    colorNodes();
 }
 
 ItemNode* AbstractPolyItem::getSelectedNode() const

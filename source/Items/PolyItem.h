@@ -48,7 +48,15 @@ public:
     void read(IOTransformer& io);
     void write(IOTransformer& io);
 
+    // A new handle before the given one, at addedNodePlace, reported to the
+    // owner as a handle that moved.
     void addNodeAtNode(ItemNode* node);
+    // Every handle moved at once (Rescale), reported to the owner as one edit:
+    // an owner that checks the outline never sees it half moved.
+    void setHandlePositions(const QList<QPointF>& points);
+    QList<QPointF> handlePositions() const;
+    // Whether the item is a vertex handle of a polygon.
+    static bool isVertexHandle(const QGraphicsItem* item);
     ItemNode* getSelectedNode() const;
     void calcRect();
     void colorNodes();
@@ -66,6 +74,13 @@ protected:
     // Takes a handle that is in the vertex list out and deletes it, with the
     // rectangle following.
     void deleteHandle(ItemNode* node);
+    // Where a handle added before the one at index goes: on top of it.
+    virtual QPointF addedNodePlace(qsizetype index) const;
+    // The handles put on the points without any move reported: the owner's
+    // answer to an edit it refused. A handle more or fewer than the points is
+    // the one added or deleted by that edit, found at the first place where
+    // the two lists part.
+    void placeHandles(const QList<QPointF>& points);
 
     void paintFan(QPainter* painter, const QStyleOptionGraphicsItem* option);
     void paintStrip(QPainter* painter, const QStyleOptionGraphicsItem* option);
@@ -80,6 +95,8 @@ private:
     ItemNode* createHandle(QPointF point);
     // The bounding box of the vertices; the current rectangle when there are none.
     QRectF nodeBounds() const;
+    // Set while the handles move on the owner's own account.
+    bool placingHandles = false;
 };
 
 // The level's filled polygon, stored as the "fill" element. Its fill is always

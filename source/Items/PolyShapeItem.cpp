@@ -7,13 +7,21 @@
 #include <QStyleOptionGraphicsItem>
 
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Items/ShapePaint.h"
 #include "Items/ShapeTie.h"
+#include "Scene/EditorScene.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 #include "Toolkit/cpSupport.h"
 #include "cpSpaceSerializer/cpCompat.h"
+
+namespace {
+// The value named in the problem sink for a refused outline.
+const QString kOutlineValue = QStringLiteral("polygon outline");
+} // namespace
 
 PolyShapeItem::PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* parent)
     : ShapeItem(space, shape)
@@ -25,19 +33,8 @@ PolyShapeItem::PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* pare
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable
              | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemSendsGeometryChanges);
 
-    if (shape) {
-        const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space);
-        const std::vector<cpVect> verts = polyVerticesClockwise(shape);
-        QList<QPointF> points;
-        points.reserve(qsizetype(verts.size()));
-        for (const cpVect& v : verts) {
-            QPointF p(v.x, v.y);
-            if (!standsForBody)
-                p = mapFromParent(ShapeDragDropBehavior::mapFromBodyFrame(this, shape, space, p));
-            points.append(p);
-        }
-        addPoints(points);
-    }
+    if (shape)
+        addPoints(shapeOutline());
     adjust();
 }
 
@@ -53,27 +50,51 @@ const QList<ItemNode*>& PolyShapeItem::handles() const
     return nodes;
 }
 
-QList<QPointF> PolyShapeItem::handlePositions() const
+QList<QPointF> PolyShapeItem::shapeOutline()
 {
-    QList<QPointF> out;
-    for (ItemNode* node : nodes)
-        out.append(node->pos());
-    return out;
+    cpShape* shape = cpshape();
+    const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space());
+    const std::vector<cpVect> verts = polyVerticesClockwise(shape);
+    QList<QPointF> points;
+    points.reserve(qsizetype(verts.size()));
+    for (const cpVect& v : verts) {
+        QPointF p(v.x, v.y);
+        if (!standsForBody)
+            p = mapFromParent(ShapeDragDropBehavior::mapFromBodyFrame(this, shape, space(), p));
+        points.append(p);
+    }
+    return points;
+}
+
+QString PolyShapeItem::outlineRule()
+{
+    return tr("A polygon shape keeps only a convex outline, its vertices clockwise, apart from each other "
+              "and within %1 of the origin: the edit is refused")
+        .arg(saneMaxMagnitude, 0, 'g', 6);
 }
 
 bool PolyShapeItem::setShapeVerts(const QList<QPointF>& clockwise)
 {
     std::vector<cpVect> verts;
     verts.reserve(size_t(clockwise.size()));
-    for (const QPointF& p : clockwise) {
-        if (!isSanePoint(p))
-            return false;
+    for (const QPointF& p : clockwise)
         verts.push_back(cpv(p.x(), p.y()));
-    }
     // The reader refuses any other outline, and the collision code cannot take it.
-    if (!isValidClockwisePolygon(verts.data(), int(verts.size())))
+    const bool sane = std::all_of(clockwise.begin(), clockwise.end(), [](QPointF p) { return isSanePoint(p); });
+    auto* s = qobject_cast<EditorScene*>(scene());
+    if (!sane || !isValidClockwisePolygon(verts.data(), int(verts.size()))) {
+        placeHandles(shapeOutline());
+        if (s)
+            s->refuseEdit(kOutlineValue, outlineRule());
         return false;
+    }
+    // Only a new outline answers a refusal: the shape placed again is no edit of it.
+    const std::vector<cpVect> kept = polyVerticesClockwise(cpshape());
+    const bool changed = !std::equal(verts.begin(), verts.end(), kept.begin(), kept.end(),
+                                     [](cpVect a, cpVect b) { return cpveql(a, b); });
     setPolyVerticesClockwise(cpshape(), int(verts.size()), verts.data());
+    if (s && changed)
+        s->editTaken(kOutlineValue);
     return true;
 }
 
@@ -181,6 +202,12 @@ void PolyShapeItem::deleteNode(ItemNode* node)
     nodes.clear();
     qDeleteAll(rest);
     deleteLater();
+}
+
+QPointF PolyShapeItem::addedNodePlace(qsizetype index) const
+{
+    const QPointF before = nodes[(index + nodes.size() - 1) % nodes.size()]->pos();
+    return (before + nodes[index]->pos()) / 2;
 }
 
 void PolyShapeItem::keyPressEvent(QKeyEvent* event)

@@ -27,9 +27,9 @@ public:
     void setOldBody(cpBody* body) override;
     void setMoment(float moment) override;
 
-    // The handles' positions in vertex order (item coordinates).
-    QList<QPointF> handlePositions() const;
     const QList<ItemNode*>& handles() const;
+    // Why an outline is refused, for the user.
+    static QString outlineRule();
 
     void addPoint(QPointF point) override;
     void updatePosition(ItemNode* node) override;
@@ -41,10 +41,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Halfway along the edge that ends at the handle: a node the outline can
+    // take at once, where one on top of another could not be.
+    QPointF addedNodePlace(qsizetype index) const override;
 
 private:
-    // False, with the shape unchanged, for an outline the file could not keep.
+    // The one check of every new outline, whatever edit made it: an outline
+    // the file could not keep is refused with the reason, the shape left as it
+    // was and the handles put back on it, so the window never shows another.
     bool setShapeVerts(const QList<QPointF>& clockwise);
+    // The shape's vertices as handle positions (item coordinates).
+    QList<QPointF> shapeOutline();
 };
 
 #endif // POLYSHAPEITEM_H

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsTextItem>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -278,6 +279,49 @@ QMimeData* urlData(const QStringList& paths)
     return data;
 }
 
+// The outline of the one polygon shape of a physics file, in scene
+// coordinates: its vertices carried by its body's place and turn.
+QList<QPointF> savedPolygonOutline(const QByteArray& physics)
+{
+    static const QRegularExpression poly(QStringLiteral("<shape type=\"poly\">(.*?)</shape>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression vert(QStringLiteral("<vert x=\"([^\"]*)\" y=\"([^\"]*)\""));
+    static const QRegularExpression place(QStringLiteral("<p x=\"([^\"]*)\" y=\"([^\"]*)\""));
+    static const QRegularExpression turn(QStringLiteral("<a>([^<]*)</a>"));
+    const QString shape = poly.match(QString::fromUtf8(physics)).captured(1);
+    const auto at = place.match(shape);
+    const QPointF p(at.captured(1).toDouble(), at.captured(2).toDouble());
+    const double a = turn.match(shape).captured(1).toDouble();
+    QList<QPointF> out;
+    auto it = vert.globalMatch(shape);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const double x = m.captured(1).toDouble();
+        const double y = m.captured(2).toDouble();
+        out << p + QPointF(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+    }
+    return out;
+}
+
+// The outline a polygon shape shows: its handles, in scene coordinates.
+QList<QPointF> shownOutline(const PolyShapeItem* polygon)
+{
+    QList<QPointF> out;
+    for (const QPointF& p : polygon->handlePositions())
+        out << polygon->mapToScene(p);
+    return out;
+}
+
+bool sameOutline(const QList<QPointF>& a, const QList<QPointF>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (QLineF(a[i], b[i]).length() > 1e-3)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestLevelCommands : public QObject
@@ -362,6 +406,8 @@ private slots:
     void editedValuesReadBackAsWritten();
     void saveAgainWritesTheSameBytes_data();
     void saveAgainWritesTheSameBytes();
+    void polygonOutlineIsSavedAsShown_data();
+    void polygonOutlineIsSavedAsShown();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -2947,6 +2993,81 @@ void TestLevelCommands::whatCannotBeReadIsCounted()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QVERIFY(asked);
     QCOMPARE(readAll(physicsFile), physics);
+}
+
+void TestLevelCommands::polygonOutlineIsSavedAsShown_data()
+{
+    // The default box's handles, clockwise: (-15, 15), (15, 15), (15, -15), (-15, -15).
+    QTest::addColumn<bool>("added");     // Control on the handle at (15, 15) first, then the new handle is dragged
+    QTest::addColumn<QPointF>("to");     // where the handle is dragged, in the box's coordinates
+    QTest::addColumn<double>("rescale"); // a Rescale after the drag; 0 for none
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("concave drag") << false << QPointF(-25, 40) << 0.0 << true;
+    QTest::newRow("inward drag") << false << QPointF(-5, -5) << 0.0 << true;
+    QTest::newRow("added node dragged out") << true << QPointF(0, 25) << 0.0 << false;
+    QTest::newRow("added node dragged in") << true << QPointF(0, 5) << 0.0 << true;
+    QTest::newRow("Rescale after a drag") << false << QPointF(25, 20) << 2.0 << false;
+    QTest::newRow("Rescale after a refused drag") << false << QPointF(-5, -5) << 0.5 << true;
+    QTest::newRow("Rescale after an added node") << true << QPointF(0, 25) << -2.0 << false;
+}
+
+// Whatever road edits a polygon shape's outline, the window shows the outline
+// the shape keeps, and so the one Save writes and a reopen shows: an outline
+// the shape cannot take is refused at the edit, with the reason.
+void TestLevelCommands::polygonOutlineIsSavedAsShown()
+{
+    QFETCH(bool, added);
+    QFETCH(QPointF, to);
+    QFETCH(double, rescale);
+    QFETCH(bool, refused);
+    const QString level = m_dir->filePath(QStringLiteral("outline.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openFile(level);
+    EditorScene* scene = window.form().editorView->editorScene();
+    PolyShapeItem* box = addBox(window, QPointF(100, 50));
+    box->setFocus();
+
+    ItemNode* corner = box->handles().at(1);
+    if (added) {
+        scene->clearSelection();
+        corner->setSelected(true);
+        QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QCoreApplication::sendEvent(scene, &control);
+        QCOMPARE(box->handles().size(), 5);
+        // The new handle is a vertex of the outline at once.
+        QVERIFY(sameOutline(savedPolygonOutline(saveThroughWindow(window, level).physics.toUtf8()),
+                            shownOutline(box)));
+        // Save took the keyboard focus, and with it the handles.
+        box->setFocus();
+    }
+    ItemNode* dragged = added ? box->handles().at(1) : corner;
+    const QList<QPointF> before = shownOutline(box);
+    const QPointF from = dragged->scenePos();
+    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, box->mapToScene(to), from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, box->mapToScene(to), from);
+    QCOMPARE(shownProblem(window), refused ? PolyShapeItem::outlineRule() : QString());
+    QCOMPARE(sameOutline(shownOutline(box), before), refused);
+
+    QList<QPointF> expected = shownOutline(box);
+    if (rescale != 0) {
+        typeIntoInputDialog(QString::number(rescale));
+        QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+        for (QPointF& p : expected)
+            p *= rescale;
+    }
+    QVERIFY(sameOutline(shownOutline(box), expected));
+
+    const SavedLevel saved = saveThroughWindow(window, level);
+    QVERIFY(sameOutline(savedPolygonOutline(saved.physics.toUtf8()), expected));
+    KFLevelEditor reopened;
+    reopened.openFile(level);
+    const QList<QGraphicsItem*> polygons = itemsOfType(reopened, PolyShapeItemType);
+    QCOMPARE(polygons.size(), 1);
+    QVERIFY(sameOutline(shownOutline(static_cast<PolyShapeItem*>(polygons.first())), expected));
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestLevelCommands)

@@ -156,6 +156,7 @@ private slots:
     void targetSearch();
     void hostCarriesGluedShapes();
     void polygonHandleDrag();
+    void polygonNodeDeletion();
     void largePolygonBuiltInOnePass();
     void staticShapesNeverMoveStaticBody();
     void circleKeysAndMoment();
@@ -495,12 +496,15 @@ void TestShapeItems::polygonHandleDrag()
     QVERIFY(std::fabs(expected - 19500) > 100);
 
     // Handles moved one after the other onto one line: the shape keeps a convex
-    // clockwise outline all the way, with the moment of that outline.
+    // clockwise outline all the way, with the moment of that outline, and a
+    // handle whose move it refuses goes back onto it.
     const QList<ItemNode*> handles = box->handles();
     for (int i = 0; i < handles.size(); ++i) {
         handles[i]->setPos(QPointF(i * 10, 0));
         const std::vector<cpVect> now = polyVerticesClockwise(shape);
         QVERIFY(isValidClockwisePolygon(now.data(), int(now.size())));
+        for (int j = 0; j < handles.size(); ++j)
+            QCOMPARE(box->handlePositions().at(j), toPoint(now[size_t(j)]));
         const double m = cpMomentForPoly(130, int(now.size()), now.data(), cpvzero, 0);
         QVERIFY(std::fabs(cpBodyGetMoment(body) - m) < 1e-3 * m);
     }
@@ -515,6 +519,26 @@ void TestShapeItems::polygonHandleDrag()
     QVERIFY(std::fabs(cpBodyGetMoment(body) - kept) < 1e-3 * kept);
     box->setMoment(-1);
     QVERIFY(std::isinf(cpBodyGetMoment(body)));
+}
+
+// A node deleted from a polygon shape goes only when the shape takes the
+// outline left; otherwise it stays, as the shape's vertex does.
+void TestShapeItems::polygonNodeDeletion()
+{
+    World w;
+    PolyShapeItem* box = w.box(QPointF(0, 0));
+    box->handles().at(1)->setSelected(true);
+    w.key(box, Qt::Key_Control);
+    box->deleteNode(box->handles().at(3));
+    QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 4);
+    // The three nodes left would lie on one line.
+    box->deleteNode(box->handles().at(3));
+    QCOMPARE(box->handles().size(), 4);
+    const std::vector<cpVect> kept = polyVerticesClockwise(box->cpshape());
+    QCOMPARE(int(kept.size()), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(box->handlePositions().at(i), toPoint(kept[size_t(i)]));
+    QCOMPARE(box->handlePositions().at(3), QPointF(-15, -15));
 }
 
 // Shapes on the space's static body are placed by their drawing; the shared
@@ -739,7 +763,7 @@ void TestShapeItems::faultsDoNotAbort_data()
     QTest::newRow("non-finite Position and Rotation") << 7;
     QTest::newRow("Shift-release of a child without a body of its own") << 8;
     QTest::newRow("free a glued shape whose host was made infinite") << 9;
-    QTest::newRow("Control doubles a vertex, circle lands on it") << 10;
+    QTest::newRow("Control adds a vertex on an edge, circle lands on it") << 10;
     QTest::newRow("handles dragged into a bow tie, circle lands on it") << 11;
 }
 
@@ -835,11 +859,11 @@ void TestShapeItems::faultsDoNotAbort()
         box->handles().at(1)->setSelected(true);
         w.key(box, Qt::Key_Control);
         QCOMPARE(box->handles().size(), 5);
-        box->adjustShape();
-        // Two vertices on one point make no outline a file keeps: the shape
-        // stays as it was until the new vertex is moved away.
-        QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 4);
-        w.circle(QPointF(70, 19), 4)->setVelocity(QPointF(0, -30));
+        // The new vertex lies halfway along an edge, where the solver takes
+        // it at once: a vertex on top of another it could not take.
+        QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 5);
+        QCOMPARE(box->handlePositions().at(1), QPointF(0, 15));
+        w.circle(QPointF(60, 19), 4)->setVelocity(QPointF(0, -30));
         break;
     }
     case 11: {
