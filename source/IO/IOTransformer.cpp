@@ -433,12 +433,46 @@ bool isRelativeName(const QString& name)
     return !name.isEmpty() && !name.startsWith(QLatin1Char(':')) && !QDir::isAbsolutePath(name);
 }
 
-// The file of that name beside the level file; empty when there is none. A
-// folder or FIFO of that name beside the level is no copy of the file.
+std::filesystem::path fileSystemPath(const QString& name)
+{
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// A path as the file system resolves it: each link followed where it stands,
+// so that "link/.." is the folder above the link's target, which a lexical
+// clean-up would take for the link's own folder. The last name stays as it
+// is (a link to an image stays that link). Empty when a folder on the way is
+// not there.
+QString resolvedPath(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(fileSystemPath(path), error);
+    if (error)
+        return QString();
+    const std::filesystem::path folder = std::filesystem::canonical(file.parent_path(), error);
+    if (error)
+        return QString();
+    return QFile::decodeName((folder / file.filename()).native().c_str());
+}
+
+// The folder a file stands in, resolved as the file system does; empty when
+// it is not there.
+QString folderOf(const QString& file)
+{
+    const QString resolved = resolvedPath(file);
+    return resolved.isEmpty() ? resolved : QFileInfo(resolved).path();
+}
+
+// The file of that name beside the level file, resolved as the file system
+// does; empty when there is none. A folder or FIFO of that name beside the
+// level is no copy of the file.
 QString fileBeside(const QString& levelFile, const QString& name)
 {
-    const QString beside = QFileInfo(levelFile).absoluteDir().filePath(name);
-    return QFileInfo(beside).isFile() ? beside : QString();
+    const QString folder = folderOf(levelFile);
+    if (folder.isEmpty())
+        return QString();
+    const QString beside = resolvedPath(folder + QLatin1Char('/') + name);
+    return !beside.isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
 }
 
 // True when both names lead to one file (links followed), not merely to
@@ -446,9 +480,7 @@ QString fileBeside(const QString& levelFile, const QString& name)
 bool sameFile(const QString& one, const QString& other)
 {
     std::error_code error;
-    return std::filesystem::equivalent(QFile::encodeName(one).toStdString(), QFile::encodeName(other).toStdString(),
-                                       error)
-        && !error;
+    return std::filesystem::equivalent(fileSystemPath(one), fileSystemPath(other), error) && !error;
 }
 
 } // namespace
@@ -466,9 +498,9 @@ QString IOTransformer::writtenFileName(const QString& name)
     if (!isRelativeName(name) || m_namesReadBeside.isEmpty() || m_fileName.empty())
         return name;
     const QString saved = QFile::decodeName(m_fileName.c_str());
-    // Canonical folders: a link in either path would make "../" lead elsewhere.
-    const QString from = QFileInfo(m_namesReadBeside).absoluteDir().canonicalPath();
-    const QString to = QFileInfo(saved).absoluteDir().canonicalPath();
+    // Resolved folders: a link in either path would make "../" lead elsewhere.
+    const QString from = folderOf(m_namesReadBeside);
+    const QString to = folderOf(saved);
     if (from.isEmpty() || to.isEmpty() || from == to)
         return name;
     // Only a name found beside the level it was read with is the level's own:
@@ -485,7 +517,8 @@ QString IOTransformer::writtenFileName(const QString& name)
     if (!found.isEmpty() && sameFile(found, shown))
         return name;
     m_rewrittenNames.insert(name);
-    return QDir(to).relativeFilePath(QDir::cleanPath(from + QLatin1Char('/') + name));
+    // Both resolved, no link is left in either path for ".." to step over.
+    return QDir(to).relativeFilePath(shown);
 }
 
 void IOTransformer::noteUnshownFile(FileKind kind, const QString& name, bool missing, const QString& reason)
