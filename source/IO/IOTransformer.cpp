@@ -463,16 +463,15 @@ QString folderOf(const QString& file)
     return resolved.isEmpty() ? resolved : QFileInfo(resolved).path();
 }
 
-// The file of that name beside the level file, resolved as the file system
-// does; empty when there is none. A folder or FIFO of that name beside the
-// level is no copy of the file.
-QString fileBeside(const QString& levelFile, const QString& name)
+// The file of that name in a resolved folder, resolved as the file system
+// does; empty when there is none. A folder or FIFO of that name is no copy of
+// the file.
+QString fileIn(const QString& folder, const QString& name)
 {
-    const QString folder = folderOf(levelFile);
     if (folder.isEmpty())
         return QString();
-    const QString beside = resolvedPath(folder + QLatin1Char('/') + name);
-    return !beside.isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
+    const QString file = resolvedPath(folder + QLatin1Char('/') + name);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
 // True when both names lead to one file (links followed), not merely to
@@ -489,7 +488,12 @@ QString IOTransformer::findFile(const QString& name) const
 {
     if (!isRelativeName(name) || m_fileName.empty())
         return name;
-    const QString beside = fileBeside(QFile::decodeName(m_fileName.c_str()), name);
+    // Once per level: a level names many files.
+    if (!m_folderResolved) {
+        m_folder = folderOf(QFile::decodeName(m_fileName.c_str()));
+        m_folderResolved = true;
+    }
+    const QString beside = fileIn(m_folder, name);
     return beside.isEmpty() ? name : beside;
 }
 
@@ -505,13 +509,13 @@ QString IOTransformer::writtenFileName(const QString& name)
         return name;
     // Only a name found beside the level it was read with is the level's own:
     // one found from the working folder, or nowhere, stays as it came.
-    const QString shown = fileBeside(m_namesReadBeside, name);
+    const QString shown = fileIn(from, name);
     if (shown.isEmpty())
         return name;
     // Looked up as a reader of the saved level looks it up, the name is kept
     // only where it finds the very file the sprite showed: another file of that
     // name would show another image.
-    QString found = fileBeside(saved, name);
+    QString found = fileIn(to, name);
     if (found.isEmpty() && QFileInfo(name).isFile())
         found = name;
     if (!found.isEmpty() && sameFile(found, shown))
