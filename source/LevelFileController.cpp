@@ -16,11 +16,13 @@
 #include "Items/ColorMarkerItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/GradientItem.h"
+#include "Items/GraphicItem.h"
 #include "Items/ShapeItem.h"
 #include "Items/TextItem.h"
 #include "PhysicsReaderHelper.h"
 #include "Scene/EditorScene.h"
 #include "Settings.h"
+#include "Toolkit/PixmapCache.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer/cpCompat.h"
 #include "cpSpaceSerializer/cpSpaceSerializer.h"
@@ -100,6 +102,24 @@ int droppedGradients(EditorView* canvas)
         if (item->type() == TriGradientItemType && item != canvas->background())
             ++count;
     return count;
+}
+
+// The loose images the canvas shows whose files no longer hold what was read
+// (replaced, removed or moved away since), by the names the level gives them,
+// sorted: the level keeps the name, which now finds something else or nothing.
+QStringList imagesChangedOnDisk(EditorView* canvas)
+{
+    std::set<QString> shown;
+    for (QGraphicsItem* item : canvas->scene()->items()) {
+        const auto* sprite = item->type() == GraphicItemType ? static_cast<const GraphicItem*>(item) : nullptr;
+        if (sprite && !sprite->spriteSheet() && !sprite->pixmapKey().isEmpty())
+            shown.insert(sprite->pixmapKey());
+    }
+    QStringList changed;
+    for (const QString& key : shown)
+        if (PixmapCache::get()->changedOnDisk(key))
+            changed << key;
+    return changed;
 }
 
 } // namespace
@@ -220,6 +240,12 @@ bool LevelFileController::writeLevel()
         warn(rewritten == 1
                  ? tr("1 image or sheet path was rewritten to be found from the new folder")
                  : tr("%1 image or sheet paths were rewritten to be found from the new folder").arg(rewritten));
+    if (const QStringList changed = imagesChangedOnDisk(m_canvas); !changed.isEmpty())
+        warn(changed.size() == 1
+                 ? tr("1 image changed on disk since it was shown: %1").arg(changed.first())
+                 : tr("%1 images changed on disk since they were shown: %2")
+                       .arg(changed.size())
+                       .arg(changed.join(QStringLiteral(", "))));
     return true;
 }
 

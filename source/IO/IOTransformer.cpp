@@ -429,12 +429,45 @@ bool isRelativeName(const QString& name)
     return !name.isEmpty() && !name.startsWith(QLatin1Char(':')) && !QDir::isAbsolutePath(name);
 }
 
-// The file of that name beside the level file; empty when there is none. A
-// folder or FIFO of that name beside the level is no copy of the file.
-QString fileBeside(const QString& levelFile, const QString& name)
+std::filesystem::path fileSystemPath(const QString& name)
 {
-    const QString beside = QFileInfo(levelFile).absoluteDir().filePath(name);
-    return QFileInfo(beside).isFile() ? beside : QString();
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// A path as the file system resolves it: each link followed where it stands,
+// so that "link/.." is the folder above the link's target, which a lexical
+// clean-up would take for the link's own folder. The last name stays as it
+// is (a link to an image stays that link). Empty when a folder on the way is
+// not there.
+QString resolvedPath(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(fileSystemPath(path), error);
+    if (error)
+        return QString();
+    const std::filesystem::path folder = std::filesystem::canonical(file.parent_path(), error);
+    if (error)
+        return QString();
+    return QFile::decodeName((folder / file.filename()).native().c_str());
+}
+
+// The folder a file stands in, resolved as the file system does; empty when
+// it is not there.
+QString folderOf(const QString& file)
+{
+    const QString resolved = resolvedPath(file);
+    return resolved.isEmpty() ? resolved : QFileInfo(resolved).path();
+}
+
+// The file of that name in a resolved folder, resolved as the file system
+// does; empty when there is none. A folder or FIFO of that name is no copy of
+// the file.
+QString fileIn(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString file = resolvedPath(folder + QLatin1Char('/') + name);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
 // True when both names lead to one file (links followed), not merely to
@@ -442,9 +475,7 @@ QString fileBeside(const QString& levelFile, const QString& name)
 bool sameFile(const QString& one, const QString& other)
 {
     std::error_code error;
-    return std::filesystem::equivalent(QFile::encodeName(one).toStdString(), QFile::encodeName(other).toStdString(),
-                                       error)
-        && !error;
+    return std::filesystem::equivalent(fileSystemPath(one), fileSystemPath(other), error) && !error;
 }
 
 } // namespace
@@ -453,7 +484,12 @@ QString IOTransformer::findFile(const QString& name) const
 {
     if (!isRelativeName(name) || m_fileName.empty())
         return name;
-    const QString beside = fileBeside(QFile::decodeName(m_fileName.c_str()), name);
+    // Once per level: a level names many files.
+    if (!m_folderResolved) {
+        m_folder = folderOf(QFile::decodeName(m_fileName.c_str()));
+        m_folderResolved = true;
+    }
+    const QString beside = fileIn(m_folder, name);
     return beside.isEmpty() ? name : beside;
 }
 
@@ -462,26 +498,27 @@ QString IOTransformer::writtenFileName(const QString& name)
     if (!isRelativeName(name) || m_namesReadBeside.isEmpty() || m_fileName.empty())
         return name;
     const QString saved = QFile::decodeName(m_fileName.c_str());
-    // Canonical folders: a link in either path would make "../" lead elsewhere.
-    const QString from = QFileInfo(m_namesReadBeside).absoluteDir().canonicalPath();
-    const QString to = QFileInfo(saved).absoluteDir().canonicalPath();
+    // Resolved folders: a link in either path would make "../" lead elsewhere.
+    const QString from = folderOf(m_namesReadBeside);
+    const QString to = folderOf(saved);
     if (from.isEmpty() || to.isEmpty() || from == to)
         return name;
     // Only a name found beside the level it was read with is the level's own:
     // one found from the working folder, or nowhere, stays as it came.
-    const QString shown = fileBeside(m_namesReadBeside, name);
+    const QString shown = fileIn(from, name);
     if (shown.isEmpty())
         return name;
     // Looked up as a reader of the saved level looks it up, the name is kept
     // only where it finds the very file the sprite showed: another file of that
     // name would show another image.
-    QString found = fileBeside(saved, name);
+    QString found = fileIn(to, name);
     if (found.isEmpty() && QFileInfo(name).isFile())
         found = name;
     if (!found.isEmpty() && sameFile(found, shown))
         return name;
     m_rewrittenNames.insert(name);
-    return QDir(to).relativeFilePath(QDir::cleanPath(from + QLatin1Char('/') + name));
+    // Both resolved, no link is left in either path for ".." to step over.
+    return QDir(to).relativeFilePath(shown);
 }
 
 void IOTransformer::noteUnshownFile(FileKind kind, const QString& name, bool missing, const QString& reason)

@@ -168,6 +168,9 @@ private:
     mutable std::unordered_map<const rapidxml::xml_node<char>*, Cursors> m_cursors;
 
     std::string m_fileName;
+    // The level file's folder as the file system resolves it, found once.
+    mutable QString m_folder;
+    mutable bool m_folderResolved = false;
     QString m_errorString;
     size_t m_printedSize = 0;
     std::unique_ptr<std::string> m_buffer;

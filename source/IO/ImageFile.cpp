@@ -5,13 +5,26 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <string>
 
-QPixmap readImageFile(const QString& path, QString* error)
+namespace {
+
+QByteArray digestOf(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+QPixmap readImageFile(const QString& path, QString* error, QByteArray* digest)
 {
     QPixmap image;
+    if (digest)
+        digest->clear();
     if (path.startsWith(QLatin1Char(':'))) {
         if (!image.load(path) && error)
             *error = QCoreApplication::translate("readImageFile", "no such image among the editor's resources");
@@ -24,7 +37,17 @@ QPixmap readImageFile(const QString& path, QString* error)
             *error = decodeText(read.error);
         return image;
     }
+    if (digest)
+        *digest = digestOf(bytes);
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size())) && error)
         *error = QCoreApplication::translate("readImageFile", "it is not an image");
     return image;
+}
+
+QByteArray imageFileDigest(const QString& path)
+{
+    std::string bytes;
+    if (path.startsWith(QLatin1Char(':')) || !readRegularFile(QFile::encodeName(path).toStdString(), bytes).ok())
+        return QByteArray();
+    return digestOf(bytes);
 }

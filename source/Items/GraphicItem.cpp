@@ -175,7 +175,7 @@ QString GraphicItem::storedKey() const
 
 void GraphicItem::setPixmapKey(QString key)
 {
-    const PixmapCache* cache = PixmapCache::get();
+    PixmapCache* cache = PixmapCache::get();
     const QPixmap pixmap = m_spriteSheet
         ? cache->resolveFrame(key, m_spriteSheet->imageFileName(), m_spriteSheet->plistLocation())
         : cache->resolve(key);

@@ -1,13 +1,34 @@
 #include "Toolkit/PixmapCache.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include "IO/IOTransformer.h"
 #include "IO/ImageFile.h"
 
 namespace {
+
 PixmapCache* instance = nullptr;
+
+// The file's identity, size and times as they are now; empty when it is not
+// there. Equal states are taken for unchanged bytes when a key is read again.
+QByteArray fileState(const QString& path)
+{
+    struct stat info;
+    if (path.startsWith(QLatin1Char(':')) || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QByteArray();
+    const long long fields[] = {
+        static_cast<long long>(info.st_dev),          static_cast<long long>(info.st_ino),
+        static_cast<long long>(info.st_size),         static_cast<long long>(info.st_mtim.tv_sec),
+        static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ctim.tv_sec),
+        static_cast<long long>(info.st_ctim.tv_nsec),
+    };
+    return QByteArray(reinterpret_cast<const char*>(fields), sizeof fields);
 }
+
+} // namespace
 
 QString makeSpriteSheetPixmapKey(const QString& image, const QString& frame)
 {
@@ -49,12 +70,24 @@ QPixmap PixmapCache::loadFile(const QString& key, const QString& path, QString* 
 {
     QPixmap pixmap;
     const auto file = m_files.constFind(key);
-    if (find(key, &pixmap) && (file == m_files.cend() ? key == path : *file == path))
+    const QByteArray state = fileState(path);
+    if (find(key, &pixmap)
+        && (file == m_files.cend() ? key == path : file->path == path && !state.isEmpty() && file->state == state))
         return pixmap;
-    pixmap = readImageFile(path, error);
+    // The state is taken before the read: a change during it shows on the next.
+    ReadFile read{path, state, QByteArray()};
+    pixmap = readImageFile(path, error, &read.digest);
     insert(key, pixmap);
-    m_files.insert(key, path);
+    m_files.insert(key, read);
     return pixmap;
+}
+
+bool PixmapCache::changedOnDisk(const QString& key) const
+{
+    const auto file = m_files.constFind(key);
+    if (file == m_files.cend() || file->digest.isEmpty() || retrieve(key).isNull())
+        return false;
+    return imageFileDigest(file->path) != file->digest;
 }
 
 bool PixmapCache::find(const QString& key, QPixmap* out) const
@@ -73,11 +106,11 @@ QPixmap PixmapCache::loadLevelImage(const QString& name, const IOTransformer& io
     return loadFile(name, found, error);
 }
 
-QPixmap PixmapCache::resolve(const QString& key) const
+QPixmap PixmapCache::resolve(const QString& key)
 {
     QPixmap pixmap;
     if (!find(key, &pixmap))
-        pixmap = readImageFile(key);
+        pixmap = loadFile(key, key);
     return pixmap;
 }
 

@@ -1,6 +1,7 @@
 #ifndef PIXMAPCACHE_H
 #define PIXMAPCACHE_H
 
+#include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QPixmap>
@@ -36,18 +37,23 @@ public:
     bool find(const QString& key, QPixmap* out) const;
     // The image of the file at path, kept under key (a level's image is kept
     // under its name as the level gives it, which may be relative): read once
-    // while the key holds that file's image, and read again when it holds
-    // another file's (the same relative name beside another level). A null
-    // pixmap when it cannot be read; error then says why.
+    // while the key holds that file's image as the file still is, and read
+    // again when it holds another file's (the same relative name beside
+    // another level) or the file changed since. A null pixmap when it cannot
+    // be read; error then says why.
     QPixmap loadFile(const QString& key, const QString& path, QString* error = nullptr);
+    // Whether the file the key's image was read from no longer holds what was
+    // read (replaced, removed or moved away since). False for a key whose
+    // image was not read from a file.
+    bool changedOnDisk(const QString& key) const;
     // The image a level names, kept under the name as the level gives it and
     // read from where the level's reader finds that name (beside the level);
     // path is set to that place.
     QPixmap loadLevelImage(const QString& name, const IOTransformer& io, QString* path, QString* error);
 
     // The image a loose sprite's key names: the one kept under the key, else
-    // the file at the key. Null when neither can be had.
-    QPixmap resolve(const QString& key) const;
+    // the file at the key, read as loadFile reads it. Null when neither can be had.
+    QPixmap resolve(const QString& key);
     // The image of a sheet frame's key: the one kept under the key, else the
     // frame's own file beside the sheet's plist, which stands in for a sheet
     // whose texture is missing. Null when neither can be had.
@@ -56,9 +62,19 @@ public:
 private:
     PixmapCache() = default;
 
+    // What loadFile read for a key: the file, its state then (identity, size,
+    // times; cheap to compare on the next read) and a digest of its bytes
+    // (what a save compares, since a file rewritten within one clock tick
+    // may keep its times).
+    struct ReadFile
+    {
+        QString path;
+        QByteArray state;
+        QByteArray digest;
+    };
+
     QMap<QString, QPixmap> m_pixmaps;
-    // The file each key was read from by loadFile.
-    QMap<QString, QString> m_files;
+    QMap<QString, ReadFile> m_files;
 };
 
 #endif // PIXMAPCACHE_H

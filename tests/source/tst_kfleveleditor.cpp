@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -402,6 +403,9 @@ private slots:
     void sameRelativeNameBesideTwoLevels();
     void saveAsElsewhereKeepsFilesFound_data();
     void saveAsElsewhereKeepsFilesFound();
+    void saveAsResolvesNamesAndTellsChangedImages_data();
+    void saveAsResolvesNamesAndTellsChangedImages();
+    void saveTellsChangedImagesUntilReloaded();
     void unshownImagesAreCounted_data();
     void unshownImagesAreCounted();
     void statusMessageStaysUntilReplaced();
@@ -1561,6 +1565,153 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
     again.openFile(saved);
     QCOMPARE(shownProblem(again), reopened);
     QCOMPARE(shownSizes(again), shown);
+}
+
+// Save As into another folder resolves a name beside the old level as the
+// file system does (a link followed before its ".."), so the name written
+// reaches the image the sprite showed; an image replaced, removed or moved on
+// disk after the level was opened is named in the save's message, and one
+// rewritten with the bytes it had is not.
+void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages_data()
+{
+    QTest::addColumn<QStringList>("names");
+    // Done after the open, each "what:file" relative to the level's folder:
+    // "replace" puts another image there, "same" rewrites the bytes it holds,
+    // "remove" deletes it, "move" moves it into a folder beside.
+    QTest::addColumn<QStringList>("changes");
+    // What each name, written in the level saved into other/, reaches (relative
+    // to the temporary folder; "" for nothing).
+    QTest::addColumn<QStringList>("reaches");
+    QTest::addColumn<QString>("message");
+    const QString one = QStringLiteral("1 image or sheet path was rewritten to be found from the new folder");
+    const QString two = QStringLiteral("2 image or sheet paths were rewritten to be found from the new folder");
+    QTest::newRow("a linked folder and ..") << QStringList{"link/../img/x.png"} << QStringList{}
+                                            << QStringList{"deep/img/x.png"} << one;
+    QTest::newRow("a linked folder and .. beside a plain name")
+        << QStringList{"ball.png", "link/../img/x.png"} << QStringList{}
+        << QStringList{"lvls/ball.png", "deep/img/x.png"} << two;
+    QTest::newRow("plain relative") << QStringList{"ball.png"} << QStringList{} << QStringList{"lvls/ball.png"} << one;
+    QTest::newRow("rewritten with the same bytes") << QStringList{"ball.png"} << QStringList{"same:ball.png"}
+                                                   << QStringList{"lvls/ball.png"} << one;
+    QTest::newRow("replaced") << QStringList{"ball.png"} << QStringList{"replace:ball.png"}
+                              << QStringList{"lvls/ball.png"}
+                              << one + "; 1 image changed on disk since it was shown: ball.png";
+    QTest::newRow("removed") << QStringList{"ball.png"} << QStringList{"remove:ball.png"} << QStringList{""}
+                             << "1 image changed on disk since it was shown: ball.png";
+    QTest::newRow("moved") << QStringList{"ball.png"} << QStringList{"move:ball.png"} << QStringList{""}
+                           << "1 image changed on disk since it was shown: ball.png";
+    QTest::newRow("two changed, one through the link")
+        << QStringList{"link/../img/x.png", "ball.png", "tree.png"}
+        << QStringList{"replace:../deep/img/x.png", "remove:ball.png"}
+        << QStringList{"deep/img/x.png", "", "lvls/tree.png"}
+        << two + "; 2 images changed on disk since they were shown: ball.png, link/../img/x.png";
+}
+
+void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, reaches);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString lvls = dir.filePath(QStringLiteral("lvls"));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/ball.png")));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/tree.png")));
+    // lvls/link/.. is deep/, not lvls/: read as text alone the name finds nothing.
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("deep/img/x.png"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("deep/inner"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("deep/inner")), lvls + QStringLiteral("/link")));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    QByteArray items;
+    for (const QString& name : names)
+        items += "<item file=\"" + name.toUtf8() + "\" x=\"0\" y=\"0\" z=\"0\"/>";
+    const QString level = lvls + QStringLiteral("/level.kfml");
+    QVERIFY(writeFile(level, "<view>" + items + "</view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("work"))));
+    WorkingFolder working(dir.filePath(QStringLiteral("work")));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QCOMPARE(shownProblem(window), QString());
+    for (GraphicItem* sprite : itemsOf<GraphicItem>(window, GraphicItemType))
+        QVERIFY2(!sprite->pixmap().isNull(), qPrintable(sprite->storedKey()));
+    for (const QString& change : changes) {
+        const QString how = change.section(QLatin1Char(':'), 0, 0);
+        const QString file = lvls + QLatin1Char('/') + change.section(QLatin1Char(':'), 1);
+        if (how == QLatin1String("same")) {
+            const QByteArray bytes = readAll(file);
+            QVERIFY(QFile::remove(file) && writeFile(file, bytes));
+        } else if (how == QLatin1String("replace")) {
+            QVERIFY(QFile::remove(file) && copyTo(QStringLiteral("sheet.png"), file));
+        } else if (how == QLatin1String("move")) {
+            QVERIFY(QDir().mkpath(lvls + QStringLiteral("/old")));
+            QVERIFY(QFile::rename(file, lvls + QStringLiteral("/old/") + QFileInfo(file).fileName()));
+        } else {
+            QVERIFY(QFile::remove(file));
+        }
+    }
+
+    const QString saved = dir.filePath(QStringLiteral("other/level.kfml"));
+    chooseFile(saved);
+    QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), saved);
+    QCOMPARE(shownProblem(window), message);
+    const QByteArray text = readAll(saved);
+    QStringList written;
+    QRegularExpression file(QStringLiteral("<item file=\"([^\"]*)\""));
+    for (auto match = file.globalMatch(QString::fromUtf8(text)); match.hasNext();)
+        written << match.next().captured(1);
+    QCOMPARE(written.size(), reaches.size());
+    for (int i = 0; i < written.size(); ++i) {
+        // Found as a reader of the saved level finds it, by the file system.
+        const QString found = QFileInfo(dir.filePath(QStringLiteral("other/")) + written[i]).canonicalFilePath();
+        const QString wanted = reaches[i].isEmpty() ? QString() : QFileInfo(dir.filePath(reaches[i])).canonicalFilePath();
+        QVERIFY2(found == wanted, qPrintable(written[i] + QStringLiteral(" reaches ") + found));
+        if (reaches[i].isEmpty())
+            QCOMPARE(written[i], names[i]);
+    }
+
+    // Said again by the next Save, of the same files.
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
+    QCOMPARE(readAll(saved), text);
+}
+
+// Save in place names the images changed on disk too, a sprite placed from
+// an image file's path among them; Reload shows the level's images as their
+// files now are, and the next Save has nothing to say of them.
+void TestKFLevelEditor::saveTellsChangedImagesUntilReloaded()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyTo(QStringLiteral("ball.png"), dir.filePath(QStringLiteral("ball.png"))));
+    const QString placed = dir.filePath(QStringLiteral("placed.png"));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), placed));
+    const QString level = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    EditorView* canvas = window.form().editorView;
+    canvas->editorScene()->addItem(new GraphicItem(0, 0, placed, canvas->space(), nullptr));
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ball.png"))));
+    QVERIFY(copyTo(QStringLiteral("sheet.png"), dir.filePath(QStringLiteral("ball.png"))));
+    QVERIFY(QFile::remove(placed));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QStringLiteral("2 images changed on disk since they were shown: %1, ball.png").arg(placed));
+
+    QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QStringLiteral("1 image could not be found; the first: ") + placed);
+    QStringList shown;
+    for (GraphicItem* sprite : itemsOf<GraphicItem>(window, GraphicItemType))
+        shown << sprite->storedKey() + QStringLiteral(" %1x%2").arg(sprite->pixmap().width()).arg(sprite->pixmap().height());
+    shown.sort();
+    const QSize now = QPixmap(dir.filePath(QStringLiteral("ball.png"))).size();
+    QCOMPARE(shown, (QStringList{placed + QStringLiteral(" 0x0"),
+                                 QStringLiteral("ball.png %1x%2").arg(now.width()).arg(now.height())}));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QString());
 }
 
 // Images and sheets that cannot be shown are counted, each file once, in one
