@@ -122,8 +122,9 @@ void EditorView::init()
     emit groupsReset();
 }
 
-void EditorView::showLevelBounds()
+void EditorView::showLevel()
 {
+    m_scene.resetSceneRect();
     if (m_boundsItem)
         centerOn(m_boundsItem->sceneBoundingRect().center());
 }
@@ -205,14 +206,6 @@ void EditorView::stopPhysics()
 {
     if (!m_stepper.stop())
         return;
-    // The scene takes in every item again only when its rectangle is read
-    // after an item's notice of a geometry change, before its next pass
-    // over the moved items clears that notice; the background gives the
-    // notice, so the scroll bars reach every item where the run left it.
-    if (m_background) {
-        m_background->setRect(m_background->boundingRect());
-        m_scene.sceneRect();
-    }
     emit physicsRunningChanged(false);
 }
 

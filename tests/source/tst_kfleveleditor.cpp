@@ -2120,10 +2120,12 @@ void TestKFLevelEditor::levelComesInInView_data()
     QTest::newRow("new") << "new";
     QTest::newRow("reload") << "reload";
     QTest::newRow("dropped on the window") << "drop";
+    QTest::newRow("clear") << "clear";
 }
 
 // After a run in which a body fell far and the view followed it there, a level
-// that comes in is shown: its bounds are in the middle of the canvas.
+// that comes in is shown: the scroll range is the new level's alone, and its
+// bounds are in the middle of the canvas.
 void TestKFLevelEditor::levelComesInInView()
 {
     QFETCH(QString, road);
@@ -2143,7 +2145,9 @@ void TestKFLevelEditor::levelComesInInView()
     for (int i = 0; i < 30; ++i)
         QVERIFY(fireTimers(canvas) > 0);
     QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
-    QVERIFY2(circle->pos().y() < -10000, qPrintable(QString::number(circle->pos().y())));
+    const QPointF fallen = circle->pos();
+    QVERIFY2(fallen.y() < -10000, qPrintable(QString::number(fallen.y())));
+    QVERIFY(canvas->sceneRect().contains(fallen));
     canvas->centerOn(circle);
 
     if (road == QLatin1String("open")) {
@@ -2153,6 +2157,8 @@ void TestKFLevelEditor::levelComesInInView()
         QTest::mouseClick(window.form().newButton, Qt::LeftButton);
     } else if (road == QLatin1String("reload")) {
         QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
+    } else if (road == QLatin1String("clear")) {
+        QTest::mouseClick(window.form().clearButton, Qt::LeftButton);
     } else {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(level)});
@@ -2162,14 +2168,22 @@ void TestKFLevelEditor::levelComesInInView()
         QCoreApplication::sendEvent(&window, &drop);
         QVERIFY(drop.isAccepted());
     }
+    const bool empty = road == QLatin1String("new") || road == QLatin1String("clear");
     QCOMPARE(window.currentFileName(), road == QLatin1String("new") ? QString() : level);
     const QRectF bounds(QPointF(canvas->boundsLeft(), canvas->boundsBottom()),
                         QPointF(canvas->boundsRight(), canvas->boundsTop()));
-    QCOMPARE(bounds, road == QLatin1String("new") ? QRectF(0, 0, 540, 360) : QRectF(-2000, 1000, 500, 300));
+    QCOMPARE(bounds, empty ? QRectF(0, 0, 540, 360) : QRectF(-2000, 1000, 500, 300));
+    QCoreApplication::processEvents();
+    QCOMPARE(canvas->sceneRect(), bounds);
     const QRectF shown = canvas->mapToScene(canvas->viewport()->rect()).boundingRect();
-    QVERIFY2(shown.contains(bounds), qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
-                                                    .arg(shown.left()).arg(shown.top())
-                                                    .arg(shown.right()).arg(shown.bottom())));
+    QVERIFY2(QLineF(shown.center(), bounds.center()).length() < 1.0,
+             qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
+                            .arg(shown.left()).arg(shown.top()).arg(shown.right()).arg(shown.bottom())));
+
+    // The range grows again with the level's own items.
+    circle = addCircle(window, fallen);
+    QCoreApplication::processEvents();
+    QVERIFY(canvas->sceneRect().contains(circle->sceneBoundingRect()));
 }
 
 void TestKFLevelEditor::numberTypedIntoThePanelIsTaken_data()
