@@ -43,6 +43,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ColorMarkerItem.h"
+#include "Items/GradientItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SpriteSheetItem.h"
@@ -385,6 +386,8 @@ private slots:
     void refusalGoesWithATakenEditOfItsValue();
     void levelComesInInView_data();
     void levelComesInInView();
+    void newLevelStartsWithNothingSaid_data();
+    void newLevelStartsWithNothingSaid();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
     void numberTypedIntoThePanelOnAnXServer();
@@ -2184,6 +2187,69 @@ void TestKFLevelEditor::levelComesInInView()
     circle = addCircle(window, fallen);
     QCoreApplication::processEvents();
     QVERIFY(canvas->sceneRect().contains(circle->sceneBoundingRect()));
+}
+
+void TestKFLevelEditor::newLevelStartsWithNothingSaid_data()
+{
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("road");
+    for (const char* said : {"refusal", "save note"}) {
+        for (const char* road : {"new", "clear", "open", "reload", "drop"})
+            QTest::addRow("%s, then %s", said, road) << said << road;
+    }
+}
+
+// What was said about a level goes with it, whichever road replaces it.
+void TestKFLevelEditor::newLevelStartsWithNothingSaid()
+{
+    QFETCH(QString, said);
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const QString level = dir.filePath(QStringLiteral("said.kfml"));
+    QVERIFY(writeFile(level, QByteArray()));
+    KFLevelEditor window;
+    window.openFile(level);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(level + QStringLiteral(".phyxml")));
+    QCOMPARE(shownProblem(window), QString());
+
+    if (said == QLatin1String("refusal")) {
+        // A nest's scales multiply to the bound: the child cannot grow.
+        GraphicItem* parent = addSprite(window, QPointF(0, 0));
+        parent->setScale(1e5);
+        GraphicItem* child = addSprite(window, QPointF(0, 0));
+        child->setScale(1e4);
+        child->setParentItem(parent);
+        child->setSelected(true);
+        settlePanels();
+        QPropertyEditorWidget* panel = window.form().propertyEditor;
+        QVERIFY(panel->model()->setData(panelValue(panel, QStringLiteral("scale")), 1e6));
+    } else {
+        window.form().editorView->editorScene()->addItem(new TriGradientItem());
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    }
+    QVERIFY(!shownProblem(window).isEmpty());
+
+    if (road == QLatin1String("new")) {
+        QTest::mouseClick(window.form().newButton, Qt::LeftButton);
+    } else if (road == QLatin1String("clear")) {
+        QTest::mouseClick(window.form().clearButton, Qt::LeftButton);
+    } else if (road == QLatin1String("open")) {
+        chooseFile(level);
+        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    } else if (road == QLatin1String("reload")) {
+        QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(level)});
+        QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    settlePanels();
+    QCOMPARE(shownProblem(window), QString());
 }
 
 void TestKFLevelEditor::numberTypedIntoThePanelIsTaken_data()
