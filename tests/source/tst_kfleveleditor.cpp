@@ -1107,6 +1107,8 @@ void TestKFLevelEditor::missingPhysicsFileIsTold_data()
     QTest::newRow("a physics file beside") << sprite << space << 2 << "";
     QTest::newRow("an empty physics file beside") << sprite << "" << 0 << "";
     QTest::newRow("an empty level file, no physics file") << "" << "none" << 0 << "";
+    // What is known is said, not a guess at how the file went.
+    QTest::newRow("saved by the editor, its physics file deleted") << "saved" << "none" << 0 << told;
 }
 
 void TestKFLevelEditor::missingPhysicsFileIsTold()
@@ -1117,7 +1119,17 @@ void TestKFLevelEditor::missingPhysicsFileIsTold()
     QFETCH(QString, said);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("level.kfml"));
-    QVERIFY(writeTextFile(path, level));
+    if (level == QLatin1String("saved")) {
+        KFLevelEditor saving;
+        QVERIFY(writeTextFile(path, QString()));
+        saving.openFile(path);
+        addCircle(saving, QPointF(40, 0));
+        QTest::mouseClick(saving.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(saving), QString());
+        QVERIFY(QFile::remove(path + QStringLiteral(".phyxml")));
+    } else {
+        QVERIFY(writeTextFile(path, level));
+    }
     if (physics != QLatin1String("none"))
         QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), physics));
     KFLevelEditor window;
