@@ -388,6 +388,8 @@ private slots:
     void levelComesInInView();
     void newLevelStartsWithNothingSaid_data();
     void newLevelStartsWithNothingSaid();
+    void deleteTakesWhatIsSelected_data();
+    void deleteTakesWhatIsSelected();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
     void numberTypedIntoThePanelOnAnXServer();
@@ -2262,6 +2264,107 @@ void TestKFLevelEditor::newLevelStartsWithNothingSaid()
     }
     settlePanels();
     QCOMPARE(shownProblem(window), QString());
+}
+
+void TestKFLevelEditor::deleteTakesWhatIsSelected_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("key");
+    QTest::newRow("rubber band, Delete") << "rubber band" << int(Qt::Key_Delete);
+    QTest::newRow("rubber band, Backspace") << "rubber band" << int(Qt::Key_Backspace);
+    QTest::newRow("clicked last, Delete") << "click" << int(Qt::Key_Delete);
+}
+
+// Delete takes the item in focus (the one clicked last); after a rubber band,
+// which leaves none in focus, it takes every selected item, each as it goes
+// by itself: a sprite by one step of the history, which Undo brings back.
+void TestKFLevelEditor::deleteTakesWhatIsSelected()
+{
+    QFETCH(QString, selection);
+    QFETCH(int, key);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    GraphicItem* first = addSprite(window, QPointF(20, 20));
+    GraphicItem* second = addSprite(window, QPointF(120, 20));
+    GraphicItem* nested = addSprite(window, QPointF(140, 30));
+    nested->setParentItem(second);
+    CircleShapeItem* circle = addCircle(window, QPointF(220, 40));
+    auto* text = new TextItem();
+    text->setPlainText(QStringLiteral("kept?"));
+    text->setPos(60, 120);
+    scene->addItem(text);
+    auto* marker = new ColorMarkerItem();
+    marker->setPos(200, 140);
+    scene->addItem(marker);
+    GraphicItem* outside = addSprite(window, QPointF(480, 300));
+    QList<QGraphicsItem*> inBand{first, second, nested, circle, text, marker};
+    canvas->centerOn(QPointF(240, 160));
+    QCoreApplication::processEvents();
+
+    QWidget* viewport = canvas->viewport();
+    const auto drag = [canvas, viewport](QPointF fromScene, QPointF toScene) {
+        const QPoint from = canvas->mapFromScene(fromScene);
+        const QPoint to = canvas->mapFromScene(toScene);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    // A line and a path, whose nodes the band takes with them.
+    window.form().lineToolAction->trigger();
+    drag(QPointF(10, 180), QPointF(90, 170));
+    window.form().pathToolAction->trigger();
+    drag(QPointF(110, 180), QPointF(180, 160));
+    QCOMPARE(itemsOf<QGraphicsItem>(window, LineItemType).size(), 1);
+    QCOMPARE(itemsOf<QGraphicsItem>(window, PathItemType).size(), 1);
+    window.form().pointerAction->trigger();
+
+    if (selection == QLatin1String("rubber band")) {
+        // From an empty place below left of the items to one above right of them.
+        drag(QPointF(-30, -30), QPointF(300, 200));
+        for (QGraphicsItem* item : inBand)
+            QVERIFY(item->isSelected() || item == nested);
+        QVERIFY(!outside->isSelected());
+        QCOMPARE(scene->focusItem(), nullptr);
+    } else {
+        second->setSelected(true);
+        clickOnCanvas(window, QPointF(20, 20));
+        second->setSelected(true);
+        QCOMPARE(scene->focusItem(), first);
+        inBand = {first};
+    }
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key(key));
+    flushDeletes();
+    settlePanels();
+
+    const QList<QGraphicsItem*> left = scene->items();
+    for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(first), static_cast<QGraphicsItem*>(second),
+                                static_cast<QGraphicsItem*>(nested)})
+        QCOMPARE(left.contains(item), !inBand.contains(item));
+    if (selection == QLatin1String("rubber band")) {
+        QVERIFY(itemsOf<CircleShapeItem>(window, CircleShapeItemType).isEmpty());
+        QVERIFY(itemsOf<TextItem>(window, TextItemType).isEmpty());
+        QVERIFY(itemsOf<ColorMarkerItem>(window, ColorMarkerItemType).isEmpty());
+        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemType).isEmpty());
+        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemNodeType).isEmpty());
+    }
+    QVERIFY(left.contains(outside));
+
+    // Each deleted sprite is one step back, with what it held.
+    QCOMPARE(window.undoStack()->count(), selection == QLatin1String("rubber band") ? 2 : 1);
+    while (window.undoStack()->canUndo())
+        window.form().actionUndo->trigger();
+    for (GraphicItem* sprite : {first, second, nested, outside})
+        QCOMPARE(sprite->scene(), scene);
+    QCOMPARE(nested->parentItem(), second);
 }
 
 void TestKFLevelEditor::numberTypedIntoThePanelIsTaken_data()
