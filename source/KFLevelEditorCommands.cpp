@@ -132,7 +132,9 @@ void KFLevelEditor::addToAnimationList()
 void KFLevelEditor::rescale()
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, tr("Scale positions by:"), tr("Scale:"), QLineEdit::Normal,
+    // The question is the dialog's own text, which it lays out whole; a title
+    // bar cuts what does not fit.
+    const QString text = QInputDialog::getText(this, tr("Rescale"), tr("Scale positions by:"), QLineEdit::Normal,
                                                QStringLiteral("1.0"), &ok);
     if (!ok || text.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <QUndoStack>
 
+#include <functional>
 #include <set>
 
 #include "actions/CCActionManager.h"
@@ -132,7 +133,19 @@ LevelFileController::LevelFileController(EditorView* canvas, EditorContext* cont
 {
 }
 
-void LevelFileController::clearLevel()
+// Every road that replaces the level passes here: the old level goes with its
+// history and with what was said about it, `fill` (when given) reads the new
+// one into the fresh canvas, and the canvas shows what it holds then.
+void LevelFileController::replaceLevel(const std::function<void()>& fill)
+{
+    emptyCanvas();
+    m_context->problems.clear();
+    if (fill)
+        fill();
+    m_canvas->showLevel();
+}
+
+void LevelFileController::emptyCanvas()
 {
     // Running previews point at sprites that are about to go; removing them also
     // puts every sprite back where the level had it.
@@ -144,12 +157,16 @@ void LevelFileController::clearLevel()
     emit cleared();
 }
 
+void LevelFileController::clearLevel()
+{
+    replaceLevel(nullptr);
+}
+
 void LevelFileController::newLevel()
 {
-    clearLevel();
     m_fileName.clear();
     m_namesReadBeside.clear();
-    m_canvas->showLevelBounds();
+    replaceLevel(nullptr);
 }
 
 void LevelFileController::open()
@@ -164,20 +181,16 @@ void LevelFileController::open()
 void LevelFileController::openFile(QString path)
 {
     Settings settings;
-    clearLevel();
     settings.setOpenFilePath(path);
     m_fileName = path;
     m_namesReadBeside = path;
-
-    // What an earlier command said may name another file.
-    m_context->problems.clear();
-    {
+    replaceLevel([this, &path] {
         ProblemOperation opening(&m_context->problems, QStringLiteral(". "));
         switch (readLevel(m_canvas, m_context, path)) {
         case LevelRead::Failed:
             // Whatever was read is dropped, and the level stays untitled so that the
             // next Save asks for a name instead of writing over the unreadable file.
-            clearLevel();
+            emptyCanvas();
             m_fileName.clear();
             break;
         case LevelRead::Untitled:
@@ -188,8 +201,7 @@ void LevelFileController::openFile(QString path)
         case LevelRead::Read:
             break;
         }
-    }
-    m_canvas->showLevelBounds();
+    });
     emit openFinished();
 }
 

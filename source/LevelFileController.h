@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class EditorContext;
 class EditorView;
 class QWidget;
@@ -13,7 +15,8 @@ class QWidget;
 // dropped level files and the colour-mapping export. It keeps the name of the
 // level file (empty while the level is untitled), asks for names through the
 // file dialogs and reports what went wrong to the context's problem sink, one
-// summary per command (an open or save clears the last message first). Owned by the main
+// summary per command (an open or save clears the last message first, and every
+// road that replaces the level clears what was said about the old one). Owned by the main
 // window (its QObject parent, over which its dialogs open); the canvas and the
 // context are the window's.
 class LevelFileController : public QObject
@@ -27,7 +30,7 @@ public:
 
 public slots:
     void newLevel();
-    // Empties the level and its history; the file name stays.
+    // Empties the level and its history, as New does; the file name stays.
     void clearLevel();
     void open();
     // The open road for one level file (also taken by Reload and by dropped
@@ -49,6 +52,9 @@ signals:
     void openFinished();
 
 private:
+    void replaceLevel(const std::function<void()>& fill);
+    // The canvas holds a fresh, empty level; the panels have let go of the old one.
+    void emptyCanvas();
     bool writeLevel();
 
     QPointer<EditorView> m_canvas;

@@ -1,5 +1,6 @@
 #include "Scene/EditorScene.h"
 
+#include <QEvent>
 #include <QGraphicsItem>
 #include <QUndoStack>
 
@@ -43,6 +44,38 @@ GroupRegistry* EditorContext::groups() const
 EditorScene::EditorScene(QObject* parent)
     : QGraphicsScene(parent)
 {
+}
+
+void EditorScene::resetSceneRect()
+{
+    setSceneRect(itemsBoundingRect());
+}
+
+void EditorScene::holdSceneRect(bool held)
+{
+    m_rectHeld = held;
+    if (held)
+        setSceneRect(sceneRect());
+    else
+        takeInItems();
+}
+
+void EditorScene::takeInItems()
+{
+    const QRectF reach = sceneRect() | itemsBoundingRect();
+    if (reach != sceneRect())
+        setSceneRect(reach);
+}
+
+bool EditorScene::event(QEvent* event)
+{
+    const bool done = QGraphicsScene::event(event);
+    // The scene takes its items' changes (added, moved, grown) in queued calls
+    // to itself; after each, the rectangle reaches where they went, as Qt's own
+    // would.
+    if (event->type() == QEvent::MetaCall && !m_rectHeld)
+        takeInItems();
+    return done;
 }
 
 void EditorScene::setContext(EditorContext* context)

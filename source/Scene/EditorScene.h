@@ -45,12 +45,22 @@ private:
 };
 
 // The level's scene. It carries the editor context for the items in it, and
-// forwards item updates to the property panel through objectUpdated.
+// forwards item updates to the property panel through objectUpdated. Its
+// rectangle, the views' scroll range, is its own: Qt's grows over every level
+// the scene ever held and never starts afresh, so this one is set from the
+// level that comes in and grows with its items from there.
 class EditorScene : public QGraphicsScene
 {
     Q_OBJECT
 public:
     explicit EditorScene(QObject* parent = nullptr);
+
+    // A level came in: the rectangle reaches its items (bounds and background
+    // included) and nothing that earlier levels reached.
+    void resetSceneRect();
+    // While held (the simulation runs) the rectangle stays as it is; released,
+    // it takes in every item where it is.
+    void holdSceneRect(bool held);
 
     void setContext(EditorContext* context);
     EditorContext* context() const { return m_context; }
@@ -77,8 +87,15 @@ public:
 signals:
     void objectUpdated(QObject* object);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     friend class EditorContext;
+    // Grows the rectangle to every item's reach; it never shrinks.
+    void takeInItems();
+
+    bool m_rectHeld = false;
     EditorContext* m_context = nullptr; // not owned
     EditorView* m_canvas = nullptr;     // not owned
     cpSpace* m_space = nullptr;         // the canvas's, not owned

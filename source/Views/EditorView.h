@@ -90,9 +90,10 @@ public:
     // clearAll() must be followed by init() before the canvas is used again.
     void init();
     void clearAll();
-    // Scrolls to the level's bounds: a level that comes in (new, opened,
-    // reloaded, dropped) is shown where it is, wherever the view was before.
-    void showLevelBounds();
+    // Shows the level that came in (new, cleared, opened, reloaded, dropped):
+    // the scroll range is set from its items alone, whatever earlier levels
+    // reached, and the view is centred on its bounds, wherever it was before.
+    void showLevel();
 
     void scaleView(double factor);
 
@@ -181,6 +182,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Delete and Backspace with no item in focus (after a rubber-band
+    // selection): every selected item goes as that key would take it with the
+    // focus. False when nothing is selected.
+    bool deleteSelection();
     // The level file the drag brings, when there is a window to open it.
     QString droppedLevelFile(const QMimeData* data) const;
     void setBoundsRect(const QRectF& rect);

@@ -125,7 +125,7 @@ bool PhysicsStepper::start()
     if (wasRunning)
         m_timerOwner->killTimer(m_timerId);
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    m_scene->setSceneRect(m_scene->sceneRect());
+    m_scene->holdSceneRect(true);
     m_checkBeforeStep = true;
     m_timerId = m_timerOwner->startTimer(interval);
     return !wasRunning;
@@ -138,7 +138,7 @@ bool PhysicsStepper::stop()
     m_timerOwner->killTimer(m_timerId);
     m_timerId = 0;
     m_scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    m_scene->setSceneRect(QRectF());
+    m_scene->holdSceneRect(false);
     return true;
 }
 

@@ -44,6 +44,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ColorMarkerItem.h"
+#include "Items/GradientItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/AbstractLineItem.h"
 #include "Items/SpriteSheetItem.h"
@@ -429,6 +430,10 @@ private slots:
     void refusalGoesWithATakenEditOfItsValue();
     void levelComesInInView_data();
     void levelComesInInView();
+    void newLevelStartsWithNothingSaid_data();
+    void newLevelStartsWithNothingSaid();
+    void deleteTakesWhatIsSelected_data();
+    void deleteTakesWhatIsSelected();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
     void numberTypedIntoThePanelOnAnXServer();
@@ -1148,6 +1153,8 @@ void TestKFLevelEditor::missingPhysicsFileIsTold_data()
     QTest::newRow("a physics file beside") << sprite << space << 2 << "";
     QTest::newRow("an empty physics file beside") << sprite << "" << 0 << "";
     QTest::newRow("an empty level file, no physics file") << "" << "none" << 0 << "";
+    // What is known is said, not a guess at how the file went.
+    QTest::newRow("saved by the editor, its physics file deleted") << "saved" << "none" << 0 << told;
 }
 
 void TestKFLevelEditor::missingPhysicsFileIsTold()
@@ -1158,7 +1165,17 @@ void TestKFLevelEditor::missingPhysicsFileIsTold()
     QFETCH(QString, said);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("level.kfml"));
-    QVERIFY(writeTextFile(path, level));
+    if (level == QLatin1String("saved")) {
+        KFLevelEditor saving;
+        QVERIFY(writeTextFile(path, QString()));
+        saving.openFile(path);
+        addCircle(saving, QPointF(40, 0));
+        QTest::mouseClick(saving.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(saving), QString());
+        QVERIFY(QFile::remove(path + QStringLiteral(".phyxml")));
+    } else {
+        QVERIFY(writeTextFile(path, level));
+    }
     if (physics != QLatin1String("none"))
         QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), physics));
     KFLevelEditor window;
@@ -2364,10 +2381,12 @@ void TestKFLevelEditor::levelComesInInView_data()
     QTest::newRow("new") << "new";
     QTest::newRow("reload") << "reload";
     QTest::newRow("dropped on the window") << "drop";
+    QTest::newRow("clear") << "clear";
 }
 
 // After a run in which a body fell far and the view followed it there, a level
-// that comes in is shown: its bounds are in the middle of the canvas.
+// that comes in is shown: the scroll range is the new level's alone, and its
+// bounds are in the middle of the canvas.
 void TestKFLevelEditor::levelComesInInView()
 {
     QFETCH(QString, road);
@@ -2387,7 +2406,9 @@ void TestKFLevelEditor::levelComesInInView()
     for (int i = 0; i < 30; ++i)
         QVERIFY(fireTimers(canvas) > 0);
     QTest::mouseClick(window.form().physicsButton, Qt::LeftButton);
-    QVERIFY2(circle->pos().y() < -10000, qPrintable(QString::number(circle->pos().y())));
+    const QPointF fallen = circle->pos();
+    QVERIFY2(fallen.y() < -10000, qPrintable(QString::number(fallen.y())));
+    QVERIFY(canvas->sceneRect().contains(fallen));
     canvas->centerOn(circle);
 
     if (road == QLatin1String("open")) {
@@ -2395,6 +2416,85 @@ void TestKFLevelEditor::levelComesInInView()
         QTest::mouseClick(window.form().openButton, Qt::LeftButton);
     } else if (road == QLatin1String("new")) {
         QTest::mouseClick(window.form().newButton, Qt::LeftButton);
+    } else if (road == QLatin1String("reload")) {
+        QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
+    } else if (road == QLatin1String("clear")) {
+        QTest::mouseClick(window.form().clearButton, Qt::LeftButton);
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(level)});
+        QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    const bool empty = road == QLatin1String("new") || road == QLatin1String("clear");
+    QCOMPARE(window.currentFileName(), road == QLatin1String("new") ? QString() : level);
+    const QRectF bounds(QPointF(canvas->boundsLeft(), canvas->boundsBottom()),
+                        QPointF(canvas->boundsRight(), canvas->boundsTop()));
+    QCOMPARE(bounds, empty ? QRectF(0, 0, 540, 360) : QRectF(-2000, 1000, 500, 300));
+    QCoreApplication::processEvents();
+    QCOMPARE(canvas->sceneRect(), bounds);
+    const QRectF shown = canvas->mapToScene(canvas->viewport()->rect()).boundingRect();
+    QVERIFY2(QLineF(shown.center(), bounds.center()).length() < 1.0,
+             qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
+                            .arg(shown.left()).arg(shown.top()).arg(shown.right()).arg(shown.bottom())));
+
+    // The range grows again with the level's own items.
+    circle = addCircle(window, fallen);
+    QCoreApplication::processEvents();
+    QVERIFY(canvas->sceneRect().contains(circle->sceneBoundingRect()));
+}
+
+void TestKFLevelEditor::newLevelStartsWithNothingSaid_data()
+{
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("road");
+    for (const char* said : {"refusal", "save note"}) {
+        for (const char* road : {"new", "clear", "open", "reload", "drop"})
+            QTest::addRow("%s, then %s", said, road) << said << road;
+    }
+}
+
+// What was said about a level goes with it, whichever road replaces it.
+void TestKFLevelEditor::newLevelStartsWithNothingSaid()
+{
+    QFETCH(QString, said);
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const QString level = dir.filePath(QStringLiteral("said.kfml"));
+    QVERIFY(writeFile(level, QByteArray()));
+    KFLevelEditor window;
+    window.openFile(level);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(level + QStringLiteral(".phyxml")));
+    QCOMPARE(shownProblem(window), QString());
+
+    if (said == QLatin1String("refusal")) {
+        // A nest's scales multiply to the bound: the child cannot grow.
+        GraphicItem* parent = addSprite(window, QPointF(0, 0));
+        parent->setScale(1e5);
+        GraphicItem* child = addSprite(window, QPointF(0, 0));
+        child->setScale(1e4);
+        child->setParentItem(parent);
+        child->setSelected(true);
+        settlePanels();
+        QPropertyEditorWidget* panel = window.form().propertyEditor;
+        QVERIFY(panel->model()->setData(panelValue(panel, QStringLiteral("scale")), 1e6));
+    } else {
+        window.form().editorView->editorScene()->addItem(new TriGradientItem());
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    }
+    QVERIFY(!shownProblem(window).isEmpty());
+
+    if (road == QLatin1String("new")) {
+        QTest::mouseClick(window.form().newButton, Qt::LeftButton);
+    } else if (road == QLatin1String("clear")) {
+        QTest::mouseClick(window.form().clearButton, Qt::LeftButton);
+    } else if (road == QLatin1String("open")) {
+        chooseFile(level);
+        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
     } else if (road == QLatin1String("reload")) {
         QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
     } else {
@@ -2406,14 +2506,109 @@ void TestKFLevelEditor::levelComesInInView()
         QCoreApplication::sendEvent(&window, &drop);
         QVERIFY(drop.isAccepted());
     }
-    QCOMPARE(window.currentFileName(), road == QLatin1String("new") ? QString() : level);
-    const QRectF bounds(QPointF(canvas->boundsLeft(), canvas->boundsBottom()),
-                        QPointF(canvas->boundsRight(), canvas->boundsTop()));
-    QCOMPARE(bounds, road == QLatin1String("new") ? QRectF(0, 0, 540, 360) : QRectF(-2000, 1000, 500, 300));
-    const QRectF shown = canvas->mapToScene(canvas->viewport()->rect()).boundingRect();
-    QVERIFY2(shown.contains(bounds), qPrintable(QStringLiteral("the canvas shows %1, %2 to %3, %4")
-                                                    .arg(shown.left()).arg(shown.top())
-                                                    .arg(shown.right()).arg(shown.bottom())));
+    settlePanels();
+    QCOMPARE(shownProblem(window), QString());
+}
+
+void TestKFLevelEditor::deleteTakesWhatIsSelected_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("key");
+    QTest::newRow("rubber band, Delete") << "rubber band" << int(Qt::Key_Delete);
+    QTest::newRow("rubber band, Backspace") << "rubber band" << int(Qt::Key_Backspace);
+    QTest::newRow("clicked last, Delete") << "click" << int(Qt::Key_Delete);
+}
+
+// Delete takes the item in focus (the one clicked last); after a rubber band,
+// which leaves none in focus, it takes every selected item, each as it goes
+// by itself: a sprite by one step of the history, which Undo brings back.
+void TestKFLevelEditor::deleteTakesWhatIsSelected()
+{
+    QFETCH(QString, selection);
+    QFETCH(int, key);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    GraphicItem* first = addSprite(window, QPointF(20, 20));
+    GraphicItem* second = addSprite(window, QPointF(120, 20));
+    GraphicItem* nested = addSprite(window, QPointF(140, 30));
+    nested->setParentItem(second);
+    CircleShapeItem* circle = addCircle(window, QPointF(220, 40));
+    auto* text = new TextItem();
+    text->setPlainText(QStringLiteral("kept?"));
+    text->setPos(60, 120);
+    scene->addItem(text);
+    auto* marker = new ColorMarkerItem();
+    marker->setPos(200, 140);
+    scene->addItem(marker);
+    GraphicItem* outside = addSprite(window, QPointF(480, 300));
+    QList<QGraphicsItem*> inBand{first, second, nested, circle, text, marker};
+    canvas->centerOn(QPointF(240, 160));
+    QCoreApplication::processEvents();
+
+    QWidget* viewport = canvas->viewport();
+    const auto drag = [canvas, viewport](QPointF fromScene, QPointF toScene) {
+        const QPoint from = canvas->mapFromScene(fromScene);
+        const QPoint to = canvas->mapFromScene(toScene);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    // A line and a path, whose nodes the band takes with them.
+    window.form().lineToolAction->trigger();
+    drag(QPointF(10, 180), QPointF(90, 170));
+    window.form().pathToolAction->trigger();
+    drag(QPointF(110, 180), QPointF(180, 160));
+    QCOMPARE(itemsOf<QGraphicsItem>(window, LineItemType).size(), 1);
+    QCOMPARE(itemsOf<QGraphicsItem>(window, PathItemType).size(), 1);
+    window.form().pointerAction->trigger();
+
+    if (selection == QLatin1String("rubber band")) {
+        // From an empty place below left of the items to one above right of them.
+        drag(QPointF(-30, -30), QPointF(300, 200));
+        for (QGraphicsItem* item : inBand)
+            QVERIFY(item->isSelected() || item == nested);
+        QVERIFY(!outside->isSelected());
+        QCOMPARE(scene->focusItem(), nullptr);
+    } else {
+        second->setSelected(true);
+        clickOnCanvas(window, QPointF(20, 20));
+        second->setSelected(true);
+        QCOMPARE(scene->focusItem(), first);
+        inBand = {first};
+    }
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key(key));
+    flushDeletes();
+    settlePanels();
+
+    const QList<QGraphicsItem*> left = scene->items();
+    for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(first), static_cast<QGraphicsItem*>(second),
+                                static_cast<QGraphicsItem*>(nested)})
+        QCOMPARE(left.contains(item), !inBand.contains(item));
+    if (selection == QLatin1String("rubber band")) {
+        QVERIFY(itemsOf<CircleShapeItem>(window, CircleShapeItemType).isEmpty());
+        QVERIFY(itemsOf<TextItem>(window, TextItemType).isEmpty());
+        QVERIFY(itemsOf<ColorMarkerItem>(window, ColorMarkerItemType).isEmpty());
+        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemType).isEmpty());
+        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemNodeType).isEmpty());
+    }
+    QVERIFY(left.contains(outside));
+
+    // Each deleted sprite is one step back, with what it held.
+    QCOMPARE(window.undoStack()->count(), selection == QLatin1String("rubber band") ? 2 : 1);
+    while (window.undoStack()->canUndo())
+        window.form().actionUndo->trigger();
+    for (GraphicItem* sprite : {first, second, nested, outside})
+        QCOMPARE(sprite->scene(), scene);
+    QCOMPARE(nested->parentItem(), second);
 }
 
 void TestKFLevelEditor::numberTypedIntoThePanelIsTaken_data()

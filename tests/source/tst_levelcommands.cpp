@@ -388,6 +388,7 @@ private slots:
     void animationsAreNamedByTheirRow();
     void rescale_data();
     void rescale();
+    void rescaleAsksInWords();
     void colorMappingExport_data();
     void colorMappingExport();
     void colorMappingExportReplacesOnlyFiles_data();
@@ -2324,6 +2325,32 @@ void TestLevelCommands::rescale()
     QCOMPARE(b->pos(), QPointF(-20, -50) * factor);
     const cpVect end = cpSegmentShapeGetB(segment->cpshape());
     QCOMPARE(QPointF(end.x, end.y), QPointF(-20, -50) * factor);
+}
+
+// The question of the Rescale dialog is shown whole, in the dialog itself
+// (a window title is cut to the width the window manager leaves it).
+void TestLevelCommands::rescaleAsksInWords()
+{
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString title;
+    QString question;
+    bool whole = false;
+    answerNextDialog<QInputDialog>([&](QInputDialog* dialog) {
+        title = dialog->windowTitle();
+        question = dialog->labelText();
+        QCoreApplication::processEvents();
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() == question)
+                whole = label->isVisible() && label->width() >= label->sizeHint().width();
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Rescale"));
+    QCOMPARE(question, QStringLiteral("Scale positions by:"));
+    QVERIFY(whole);
 }
 
 void TestLevelCommands::colorMappingExport_data()
