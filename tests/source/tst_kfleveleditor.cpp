@@ -422,6 +422,7 @@ private slots:
     void levelComesInInView();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
+    void numberTypedIntoThePanelOnAnXServer_data();
     void numberTypedIntoThePanelOnAnXServer();
     void refusedPanelEditShowsWhatTheSpriteHolds_data();
     void refusedPanelEditShowsWhatTheSpriteHolds();
@@ -2269,11 +2270,28 @@ void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
     QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
 }
 
+void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer_data()
+{
+    QTest::addColumn<QString>("mode"); // the helper's
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // by the editor as it is committed
+    QTest::addColumn<QString>("value");
+    QTest::newRow("opacity") << "" << "opacity" << "0.5" << "0.5" << "0.5";
+    QTest::newRow("x of a sprite tied to a static circle") << "tied" << "x" << "50" << "100" << "100";
+}
+
 // The same typing by a hand on a real X server, where the panel's refresh runs
-// between the keys: a double-click on the opacity value, Control+A, "0.5" and
-// Return leave the sprite at 0.5.
+// between the keys: a double-click on the value, Control+A, the number and
+// Return. The opacity takes 0.5; a tied sprite refuses every x, and the editor
+// shows the x it keeps.
 void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
 {
+    QFETCH(QString, mode);
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, value);
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfb.isEmpty() || xdotool.isEmpty())
@@ -2289,8 +2307,11 @@ void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("panel")}, env);
-    const QPoint cell = pointOf(lineFrom(window, QStringLiteral("opacity-cell"), 30000));
+    QStringList helperArgs{QStringLiteral("panel")};
+    if (!mode.isEmpty())
+        helperArgs << mode;
+    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), helperArgs, env);
+    const QPoint cell = pointOf(lineFrom(window, row + QStringLiteral("-cell"), 30000));
     QVERIFY2(cell.x() >= 0, "the window did not show");
 
     const QStringList steps{QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("mousemove"),
@@ -2300,14 +2321,15 @@ void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
                             QStringLiteral("80"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.5"),
                             QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("sleep"),
                             QStringLiteral("0.2"), QStringLiteral("type"), QStringLiteral("--delay"),
-                            QStringLiteral("150"), QStringLiteral("0.5")};
+                            QStringLiteral("150"), typed};
     // "type" takes every word after it as text: Return is a command of its own.
     for (const QStringList& command : {steps, QStringList{QStringLiteral("key"), QStringLiteral("Return")}}) {
         QProcess& keys = children.start(xdotool, command, env);
         QVERIFY(keys.waitForFinished(30000));
         QCOMPARE(keys.exitCode(), 0);
     }
-    QCOMPARE(lineFrom(window, QStringLiteral("opacity"), 15000), QStringLiteral("0.5"));
+    QCOMPARE(lineFrom(window, QStringLiteral("editor "), 15000), shown);
+    QCOMPARE(lineFrom(window, row + QLatin1Char(' '), 15000), value);
     QVERIFY(window.waitForFinished(15000));
     QCOMPARE(window.exitCode(), 0);
 }
