@@ -115,6 +115,8 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     connect(canvas, &EditorView::toolCompleted, this, &KFLevelEditor::toolCompleted);
     connect(canvas, &EditorView::objectUpdated, this, &KFLevelEditor::propertiesChanged);
     connect(canvas, &EditorView::stepped, this, &KFLevelEditor::propertiesChanged);
+    // A refused drag or drop puts its items back without an edit to follow.
+    connect(canvas->editorScene(), &EditorScene::editRefused, this, &KFLevelEditor::propertiesChanged);
     connect(canvas, &EditorView::physicsRunningChanged, this, &KFLevelEditor::showPhysicsRunning);
     connect(m_context.undoStack, &QUndoStack::indexChanged, this, &KFLevelEditor::propertiesChanged);
     // The scene tree follows the edits that can change it, never the scene's

@@ -118,6 +118,7 @@ void EditorScene::refuseEdit(const QString& value, const QString& text)
 {
     if (ProblemSink* sink = problems())
         sink->refuse(value, text);
+    emit editRefused();
 }
 
 void EditorScene::editTaken(const QString& value)

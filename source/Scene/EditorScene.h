@@ -86,6 +86,10 @@ public:
 
 signals:
     void objectUpdated(QObject* object);
+    // An item's edit was refused and the item keeps what it held: whatever
+    // showed the edit on its way (a drag's place in the property panel) reads
+    // the items again.
+    void editRefused();
 
 protected:
     bool event(QEvent* event) override;

@@ -30,6 +30,7 @@
 #include <QUndoView>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -298,6 +299,40 @@ QPoint pointOf(const QString& text)
     return parts.size() == 2 ? QPoint(parts.at(0).toInt(), parts.at(1).toInt()) : QPoint(-1, -1);
 }
 
+// A circle on the space's static body: a sprite tied to it stands where it is.
+CircleShapeItem* addStaticCircle(KFLevelEditor& window, QPointF at)
+{
+    EditorView* canvas = window.form().editorView;
+    cpSpace* space = canvas->space();
+    cpShape* shape = cpSpaceAddShape(space, cpCircleShapeNew(cpSpaceGetStaticBody(space), 3, cpv(at.x(), at.y())));
+    auto* circle = new CircleShapeItem(space, shape);
+    canvas->editorScene()->addItem(circle);
+    return circle;
+}
+
+// A scene point where the item is the topmost one a press can select, to press it by.
+QPointF grabPoint(QGraphicsItem* item)
+{
+    const QRectF bounds = item->sceneBoundingRect();
+    for (qreal y = bounds.top() + 1; y < bounds.bottom(); y += 2) {
+        for (qreal x = bounds.left() + 1; x < bounds.right(); x += 2) {
+            const QList<QGraphicsItem*> under = item->scene()->items(QPointF(x, y));
+            const auto pressed = std::find_if(under.begin(), under.end(), [](QGraphicsItem* candidate) {
+                return candidate->flags().testFlag(QGraphicsItem::ItemIsSelectable);
+            });
+            if (pressed != under.end() && *pressed == item)
+                return QPointF(x, y);
+        }
+    }
+    return bounds.center();
+}
+
+// The position row as the panel shows it for a point.
+QString shownPoint(QPointF p)
+{
+    return QStringLiteral("[ %1, %2]").arg(p.x()).arg(p.y());
+}
+
 // The value cell of the named row of the property panel, at any depth.
 QModelIndex panelValue(QPropertyEditorWidget* panel, const QString& name)
 {
@@ -436,7 +471,12 @@ private slots:
     void deleteTakesWhatIsSelected();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
+    void numberTypedIntoThePanelOnAnXServer_data();
     void numberTypedIntoThePanelOnAnXServer();
+    void refusedPanelEditShowsWhatTheSpriteHolds_data();
+    void refusedPanelEditShowsWhatTheSpriteHolds();
+    void refusedDragLeavesThePanelOnTheSprite_data();
+    void refusedDragLeavesThePanelOnTheSprite();
 };
 
 void TestKFLevelEditor::init()
@@ -2644,6 +2684,8 @@ void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
     panel->edit(cell);
     auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
     QVERIFY(editor);
+    // It opens on the value's own decimals ("1", never thirty zeros).
+    QCOMPARE(editor->text(), QString::number(sprite->property(row.toLatin1().constData()).toDouble()));
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     for (const QChar key : typed) {
@@ -2667,11 +2709,28 @@ void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
     QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
 }
 
+void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer_data()
+{
+    QTest::addColumn<QString>("mode"); // the helper's
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // by the editor as it is committed
+    QTest::addColumn<QString>("value");
+    QTest::newRow("opacity") << "" << "opacity" << "0.5" << "0.5" << "0.5";
+    QTest::newRow("x of a sprite tied to a static circle") << "tied" << "x" << "50" << "100" << "100";
+}
+
 // The same typing by a hand on a real X server, where the panel's refresh runs
-// between the keys: a double-click on the opacity value, Control+A, "0.5" and
-// Return leave the sprite at 0.5.
+// between the keys: a double-click on the value, Control+A, the number and
+// Return. The opacity takes 0.5; a tied sprite refuses every x, and the editor
+// shows the x it keeps.
 void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
 {
+    QFETCH(QString, mode);
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, value);
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xvfb.isEmpty() || xdotool.isEmpty())
@@ -2687,8 +2746,11 @@ void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("panel")}, env);
-    const QPoint cell = pointOf(lineFrom(window, QStringLiteral("opacity-cell"), 30000));
+    QStringList helperArgs{QStringLiteral("panel")};
+    if (!mode.isEmpty())
+        helperArgs << mode;
+    QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), helperArgs, env);
+    const QPoint cell = pointOf(lineFrom(window, row + QStringLiteral("-cell"), 30000));
     QVERIFY2(cell.x() >= 0, "the window did not show");
 
     const QStringList steps{QStringLiteral("sleep"), QStringLiteral("1"), QStringLiteral("mousemove"),
@@ -2698,16 +2760,159 @@ void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
                             QStringLiteral("80"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.5"),
                             QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("sleep"),
                             QStringLiteral("0.2"), QStringLiteral("type"), QStringLiteral("--delay"),
-                            QStringLiteral("150"), QStringLiteral("0.5")};
+                            QStringLiteral("150"), typed};
     // "type" takes every word after it as text: Return is a command of its own.
     for (const QStringList& command : {steps, QStringList{QStringLiteral("key"), QStringLiteral("Return")}}) {
         QProcess& keys = children.start(xdotool, command, env);
         QVERIFY(keys.waitForFinished(30000));
         QCOMPARE(keys.exitCode(), 0);
     }
-    QCOMPARE(lineFrom(window, QStringLiteral("opacity"), 15000), QStringLiteral("0.5"));
+    QCOMPARE(lineFrom(window, QStringLiteral("editor "), 15000), shown);
+    QCOMPARE(lineFrom(window, row + QLatin1Char(' '), 15000), value);
     QVERIFY(window.waitForFinished(15000));
     QCOMPARE(window.exitCode(), 0);
+}
+
+void TestKFLevelEditor::refusedPanelEditShowsWhatTheSpriteHolds_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("rule");
+    const QString tied = GraphicItem::tiedPlaceRule();
+    QTest::newRow("x of a sprite tied to a static circle") << "tied" << "x" << "50" << "100" << tied;
+    QTest::newRow("rotation of a sprite tied to a static circle") << "tied" << "rotation" << "45" << "0" << tied;
+    QTest::newRow("y of a sprite Shift-dropped on a static circle") << "Shift-drop" << "y" << "7" << "40" << tied;
+    // 2000 is taken, 20000 takes the nest past its bound.
+    QTest::newRow("scale past the nest's bound") << "nested" << "scale" << "20000" << "2000"
+                                                 << GraphicItem::nestedScaleRule();
+}
+
+// A number typed into the panel for a sprite that refuses it: the open editor
+// shows what the sprite holds, the sprite stays, the window says why, and once
+// the editor closes every row shows the sprite as it is.
+void TestKFLevelEditor::refusedPanelEditShowsWhatTheSpriteHolds()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, rule);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorScene* scene = window.form().editorView->editorScene();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    GraphicItem* sprite = addSprite(window, QPointF(-100, 0));
+    if (setup == QLatin1String("nested")) {
+        GraphicItem* parent = addSprite(window, QPointF(-300, 0));
+        parent->setScale(1e5);
+        sprite->setParentItem(parent);
+    } else {
+        CircleShapeItem* circle = addStaticCircle(window, QPointF(100, 40));
+        if (setup == QLatin1String("tied")) {
+            circle->syncWithSyncee(sprite);
+        } else {
+            const QPointF from = grabPoint(sprite);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, QPointF(100, 40), from, Qt::ShiftModifier);
+            sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, QPointF(100, 40), from, Qt::ShiftModifier);
+        }
+        QVERIFY(sprite->syncPair());
+        QCOMPARE(sprite->pos(), QPointF(100, 40));
+    }
+    scene->clearSelection();
+    sprite->setSelected(true);
+    settlePanels();
+    const QPointF place = sprite->pos();
+    const qreal rotation = sprite->rotation();
+    const qreal scale = sprite->scale();
+
+    const QModelIndex cell = panelValue(panel, row);
+    QVERIFY(cell.isValid());
+    panel->setCurrentIndex(cell);
+    panel->edit(cell);
+    auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar key : typed) {
+        QTest::keyClick(editor, key.toLatin1());
+        settlePanels();
+        QCOMPARE(panel->indexWidget(cell), editor);
+    }
+    QCOMPARE(editor->text(), shown);
+    const QHash<QString, qreal> holds{{QStringLiteral("x"), sprite->pos().x()},
+                                      {QStringLiteral("y"), sprite->pos().y()},
+                                      {QStringLiteral("rotation"), sprite->rotation()},
+                                      {QStringLiteral("scale"), sprite->scale()}};
+    QCOMPARE(QString::number(holds.value(row)), shown);
+    QCOMPARE(sprite->pos(), place);
+    QCOMPARE(sprite->rotation(), rotation);
+    if (row != QLatin1String("scale"))
+        QCOMPARE(sprite->scale(), scale);
+    QCOMPARE(shownProblem(window), rule);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    settlePanels();
+    QVERIFY(!panel->indexWidget(cell));
+    QCOMPARE(cell.data().toString(), shown);
+    QCOMPARE(panelValue(panel, QStringLiteral("position")).data().toString(), shownPoint(sprite->pos()));
+}
+
+void TestKFLevelEditor::refusedDragLeavesThePanelOnTheSprite_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("drag of a sprite tied to a static circle") << "tied drag";
+    QTest::newRow("Shift-drop that takes the nest past its bound") << "Shift-drop";
+}
+
+// The panel follows a drag as it goes; a drag that ends refused puts the
+// sprite back, and the panel shows it back too: its rows are painted again.
+void TestKFLevelEditor::refusedDragLeavesThePanelOnTheSprite()
+{
+    QFETCH(QString, road);
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EditorScene* scene = window.form().editorView->editorScene();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    window.form().pointerAction->trigger();
+    // The sprite is added last, to stand above the other item.
+    QPointF to(160, 100);
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    GraphicItem* sprite = nullptr;
+    if (road == QLatin1String("tied drag")) {
+        CircleShapeItem* circle = addStaticCircle(window, QPointF(100, 40));
+        sprite = addSprite(window, QPointF(0, 0));
+        circle->syncWithSyncee(sprite);
+    } else {
+        GraphicItem* large = addSprite(window, QPointF(-300, 0));
+        large->setScale(1e5);
+        sprite = addSprite(window, QPointF(0, 0));
+        sprite->setScale(1e5);
+        to = large->scenePos();
+        modifiers = Qt::ShiftModifier;
+    }
+    const QPointF place = sprite->pos();
+    const QPointF from = road == QLatin1String("tied drag") ? grabPoint(sprite) : sprite->scenePos();
+    sprite->setSelected(true);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, modifiers);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, modifiers);
+    settlePanels();
+    QCOMPARE(panel->objects(), QList<QObject*>({sprite}));
+    const QModelIndex position = panelValue(panel, QStringLiteral("position"));
+    QVERIFY(position.data().toString() != shownPoint(place));
+
+    // The view paints a row again only where the model says it changed.
+    QSignalSpy changed(panel->model(), &QAbstractItemModel::dataChanged);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, modifiers);
+    settlePanels();
+    QCOMPARE(sprite->pos(), place);
+    QVERIFY(!shownProblem(window).isEmpty());
+    QVERIFY(announcementsOf(changed, position) > 0);
+    QCOMPARE(position.data().toString(), shownPoint(place));
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)

@@ -4,6 +4,7 @@
 #include <QMetaProperty>
 #include <QSpinBox>
 
+#include "NumberEditor.h"
 #include "propertyeditor/ColorCombo.h"
 
 namespace {
@@ -17,6 +18,13 @@ const char* const kHeldFromEditor = "heldFromEditor";
 bool isNumber(int typeId)
 {
     return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+// Whether the object holds what was written, as the property's type keeps it:
+// a double written to a float property is held as that float.
+bool holdsWritten(const QVariant& held, QVariant written)
+{
+    return held.isValid() && written.convert(held.metaType()) && written == held;
 }
 }
 
@@ -44,7 +52,17 @@ void Property::setValue(const QVariant& value)
 void Property::writeFromEditor(QWidget* editor, const QVariant& value)
 {
     setValue(value);
-    editor->setProperty(kHeldFromEditor, this->value());
+    const QVariant held = this->value();
+    if (!holdsWritten(held, value)) {
+        // Refused or held within a bound: the editor shows what the object
+        // holds, selected as in a new editor, so that the next key starts
+        // another value instead of extending one the object did not take.
+        editor->setProperty(kHeldFromEditor, QVariant());
+        setEditorData(editor, held);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+            spin->selectAll();
+    }
+    editor->setProperty(kHeldFromEditor, held);
 }
 
 bool Property::isReadOnly() const
@@ -95,7 +113,7 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
         return editor;
     }
     if (isNumber(type)) {
-        auto* editor = new QDoubleSpinBox(parent);
+        auto* editor = new NumberEditor(type == QMetaType::Float, parent);
         editor->setProperty("minimum", kEditorMinimum);
         editor->setProperty("maximum", kEditorMaximum);
         editor->setProperty("decimals", kDecimals);

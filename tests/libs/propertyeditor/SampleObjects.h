@@ -80,6 +80,29 @@ private:
     Shade m_shade = Dark;
 };
 
+// An object that does not take every value written: a level above 100 is
+// refused (the level stays), one below 0 is held at 0.
+class GuardedSample : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double level READ level WRITE setLevel USER true)
+    Q_PROPERTY(float weight READ weight WRITE setWeight USER true)
+
+public:
+    double level() const { return m_level; }
+    void setLevel(double level)
+    {
+        if (level <= 100)
+            m_level = level < 0 ? 0 : level;
+    }
+    float weight() const { return m_weight; }
+    void setWeight(float weight) { m_weight = weight; }
+
+private:
+    double m_level = 1;
+    float m_weight = 1;
+};
+
 // A value type of the program's own, which only a registered callback can edit.
 struct Span
 {

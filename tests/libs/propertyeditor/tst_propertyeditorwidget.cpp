@@ -55,6 +55,14 @@ void pressReturn(QWidget* editor)
     QCoreApplication::processEvents();
 }
 
+// The number as the row's property keeps it (a float row, as a float).
+QVariant asHeldBy(const QModelIndex& index, double number)
+{
+    QVariant value(number);
+    value.convert(index.data(Qt::EditRole).metaType());
+    return value;
+}
+
 Property* spanRows(const QString& name, QObject* object, Property* parent)
 {
     if (object->property(name.toLatin1().constData()).userType() != qMetaTypeId<Span>())
@@ -79,6 +87,10 @@ private slots:
     void boolAndEnumEditors();
     void editFinishedCommitsAndCloses();
     void hintsAppliedWithoutWriting();
+    void numberEditorShowsTheDecimalsItNeeds_data();
+    void numberEditorShowsTheDecimalsItNeeds();
+    void editorShowsWhatTheObjectTook_data();
+    void editorShowsWhatTheObjectTook();
 };
 
 void TestPropertyEditorWidget::showsObjects()
@@ -181,10 +193,10 @@ void TestPropertyEditorWidget::numberEditors_data()
     QTest::addColumn<int>("decimals");
 
     QTest::newRow("int") << "SampleBase/count" << "QSpinBox" << 0;
-    QTest::newRow("double") << "SampleBase/ratio" << "QDoubleSpinBox" << 30;
-    QTest::newRow("float") << "SampleItem/weight" << "QDoubleSpinBox" << 30;
-    QTest::newRow("point x from hints") << "SampleItem/position/x" << "QDoubleSpinBox" << 30;
-    QTest::newRow("point y from hints") << "SampleItem/position/y" << "QDoubleSpinBox" << 30;
+    QTest::newRow("double") << "SampleBase/ratio" << "NumberEditor" << 30;
+    QTest::newRow("float") << "SampleItem/weight" << "NumberEditor" << 30;
+    QTest::newRow("point x from hints") << "SampleItem/position/x" << "NumberEditor" << 30;
+    QTest::newRow("point y from hints") << "SampleItem/position/y" << "NumberEditor" << 30;
 }
 
 void TestPropertyEditorWidget::numberEditors()
@@ -349,6 +361,106 @@ void TestPropertyEditorWidget::hintsAppliedWithoutWriting()
     QVERIFY(qobject_cast<QLineEdit*>(editor.get()));
     delegate.setEditorData(editor.get(), other.index(0, 0));
     QCOMPARE(static_cast<QLineEdit*>(editor.get())->text(), QStringLiteral("text"));
+}
+
+void TestPropertyEditorWidget::numberEditorShowsTheDecimalsItNeeds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("one") << "SampleBase/ratio" << 1.0 << "1";
+    QTest::newRow("a half") << "SampleBase/ratio" << 0.5 << "0.5";
+    QTest::newRow("a tenth") << "SampleBase/ratio" << 0.1 << "0.1";
+    QTest::newRow("a ten-millionth") << "SampleBase/ratio" << 1e-7 << "0.0000001";
+    QTest::newRow("thousandths") << "SampleBase/ratio" << 123.456 << "123.456";
+    QTest::newRow("negative") << "SampleBase/ratio" << -2.25 << "-2.25";
+    QTest::newRow("large") << "SampleBase/ratio" << 123456789.0 << "123456789";
+    // A double row holds every decimal of the float's value.
+    QTest::newRow("a float's tenth in a double") << "SampleBase/ratio" << double(0.1f) << "0.10000000149011612";
+    QTest::newRow("a float's tenth") << "SampleItem/weight" << double(0.1f) << "0.1";
+    QTest::newRow("a float's thousandths") << "SampleItem/weight" << double(123.456f) << "123.456";
+    QTest::newRow("a float's ten-millionth") << "SampleItem/weight" << double(1e-7f) << "0.0000001";
+    QTest::newRow("a point's x") << "SampleItem/position/x" << 0.1 << "0.1";
+}
+
+// A number row's editor opens on the fewest decimals that read back as the
+// value, and still takes as many as the user types.
+void TestPropertyEditorWidget::numberEditorShowsTheDecimalsItNeeds()
+{
+    QFETCH(QString, path);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+
+    QPropertyEditorWidget panel;
+    panel.show();
+    SampleItem item;
+    item.setPosition(QPointF(value, 0));
+    item.setProperty(path.section(QLatin1Char('/'), -1).toLatin1().constData(), value);
+    panel.setObject(&item);
+    auto* editor = qobject_cast<QDoubleSpinBox*>(openEditor(panel, path));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), shown);
+
+    const QString typed = QStringLiteral("0.123456789012345");
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), typed);
+    pressReturn(editor);
+    const QModelIndex index = valueIndex(panel.model(), path);
+    QCOMPARE(index.data(Qt::EditRole), asHeldBy(index, typed.toDouble()));
+}
+
+void TestPropertyEditorWidget::editorShowsWhatTheObjectTook_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QString>("then"); // a key typed after
+    QTest::addColumn<QString>("thenShown");
+
+    QTest::newRow("taken") << "GuardedSample/level" << "42.5" << "42.5" << 42.5 << "7" << "42.57";
+    // "50" was taken, "500" is refused.
+    QTest::newRow("refused") << "GuardedSample/level" << "500" << "50" << 50.0 << "7" << "7";
+    QTest::newRow("held within its bound") << "GuardedSample/level" << "-3" << "0" << 0.0 << "7" << "7";
+    QTest::newRow("a float keeps what is typed") << "GuardedSample/weight" << "0.3" << "0.3" << double(0.3f) << "7"
+                                                 << "0.37";
+}
+
+// Each key writes the object; where the object refuses the number or holds it
+// within a bound, the open editor shows what the object holds, selected, so
+// that the next key starts a number of its own. A number the object takes
+// stays as it is typed.
+void TestPropertyEditorWidget::editorShowsWhatTheObjectTook()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, held);
+    QFETCH(QString, then);
+    QFETCH(QString, thenShown);
+
+    QPropertyEditorWidget panel;
+    panel.show();
+    GuardedSample sample;
+    panel.setObject(&sample);
+    const QModelIndex index = valueIndex(panel.model(), path);
+    auto* editor = qobject_cast<QDoubleSpinBox*>(openEditor(panel, path));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    // The refresh a window makes after a write leaves the text as it is.
+    QCOMPARE(editor->text(), shown);
+    panel.updateObject(&sample);
+    QCOMPARE(editor->text(), shown);
+    QCOMPARE(index.data(Qt::EditRole).toDouble(), held);
+
+    QTest::keyClicks(editor, then);
+    QCOMPARE(editor->text(), thenShown);
+    pressReturn(editor);
+    QVERIFY(!panel.indexWidget(index));
+    QCOMPARE(index.data(Qt::EditRole), asHeldBy(index, thenShown.toDouble()));
 }
 
 QTEST_MAIN(TestPropertyEditorWidget)

@@ -4,13 +4,16 @@
 //                               canvas is, then what a drop opened;
 //   xdrop_helper source FILE    shows a small square that starts a drag of
 //                               FILE's URL when pressed, as a file manager does;
-//   xdrop_helper panel          shows the main window with a sprite selected,
+//   xdrop_helper panel [tied]   shows the main window with a sprite selected,
 //                               prints where the property panel's opacity value
-//                               is, then the sprite's opacity once the panel's
-//                               editor closes.
+//                               is (with "tied": the sprite stands tied to a
+//                               static circle, and the value is its x), what the
+//                               editor shows when it is committed, then the
+//                               sprite's value once the editor closes.
 // Each line goes to stdout at once; both sides end by themselves after a while,
 // so that nothing waits for a person.
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -26,6 +29,7 @@
 
 #include <cstdio>
 
+#include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "KFLevelEditor.h"
 #include "LevelFileController.h"
@@ -94,7 +98,21 @@ int showWindow()
     return QApplication::exec();
 }
 
-int showPanel()
+// The name cell of the panel's row of that name, at any depth, or an invalid index.
+QModelIndex panelRow(const QAbstractItemModel* model, const QString& name, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex label = model->index(row, 0, parent);
+        if (label.data().toString() == name)
+            return label;
+        const QModelIndex below = panelRow(model, name, label);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+int showPanel(bool tied)
 {
     KFLevelEditor window;
     window.setGeometry(0, 0, 1000, 700);
@@ -104,31 +122,37 @@ int showPanel()
     EditorView* canvas = window.form().editorView;
     auto* sprite = new GraphicItem(0, 0, spritePath(QStringLiteral("ball.png")), canvas->space(), nullptr);
     canvas->editorScene()->addItem(sprite);
+    if (tied) {
+        cpSpace* space = canvas->space();
+        auto* circle = new CircleShapeItem(
+            space, cpSpaceAddShape(space, cpCircleShapeNew(cpSpaceGetStaticBody(space), 3, cpv(100, 40))));
+        canvas->editorScene()->addItem(circle);
+        circle->syncWithSyncee(sprite);
+    }
     sprite->setSelected(true);
     QApplication::processEvents();
     QPropertyEditorWidget* panel = window.form().propertyEditor;
-    QAbstractItemModel* model = panel->model();
-    QModelIndex cell;
-    for (int row = 0; row < model->rowCount() && !cell.isValid(); ++row) {
-        const QModelIndex group = model->index(row, 0);
-        for (int child = 0; child < model->rowCount(group); ++child) {
-            if (model->index(child, 0, group).data().toString() == QLatin1String("opacity"))
-                cell = model->index(child, 1, group);
-        }
-    }
-    if (!cell.isValid())
+    const QString name = tied ? QStringLiteral("x") : QStringLiteral("opacity");
+    const QModelIndex label = panelRow(panel->model(), name);
+    if (!label.isValid())
         return 5;
+    const QModelIndex cell = label.siblingAtColumn(1);
+    panel->expand(label.parent());
     panel->scrollTo(cell);
     QApplication::processEvents();
-    QObject::connect(panel->itemDelegate(), &QAbstractItemDelegate::closeEditor, [sprite] {
+    QObject::connect(panel->itemDelegate(), &QAbstractItemDelegate::commitData, [](QWidget* editor) {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+            say(QStringLiteral("editor ") + spin->text());
+    });
+    QObject::connect(panel->itemDelegate(), &QAbstractItemDelegate::closeEditor, [sprite, name, tied] {
         // After the commit that comes with the close has reached the sprite.
-        QTimer::singleShot(300, qApp, [sprite] {
-            say(QStringLiteral("opacity %1").arg(sprite->opacity()));
+        QTimer::singleShot(300, qApp, [sprite, name, tied] {
+            say(QStringLiteral("%1 %2").arg(name).arg(tied ? sprite->x() : sprite->opacity()));
             QApplication::quit();
         });
     });
     const QWidget* viewport = panel->viewport();
-    say(QStringLiteral("opacity-cell ") + place(viewport, panel->visualRect(cell).center()));
+    say(name + QStringLiteral("-cell ") + place(viewport, panel->visualRect(cell).center()));
     return QApplication::exec();
 }
 
@@ -160,8 +184,9 @@ int main(int argc, char** argv)
         return showWindow();
     if (args.size() == 3 && args.at(1) == QLatin1String("source"))
         return showSource(args.at(2));
-    if (args.size() == 2 && args.at(1) == QLatin1String("panel"))
-        return showPanel();
-    std::fputs("usage: xdrop_helper window | source FILE | panel\n", stderr);
+    if (args.size() >= 2 && args.size() <= 3 && args.at(1) == QLatin1String("panel")
+        && (args.size() == 2 || args.at(2) == QLatin1String("tied")))
+        return showPanel(args.size() == 3);
+    std::fputs("usage: xdrop_helper window | source FILE | panel [tied]\n", stderr);
     return 1;
 }

@@ -45,9 +45,11 @@ public:
     Property* findPropertyObject(QObject* propertyObject);
 
 private:
-    // A spin box writes the object at each step; what the object then holds
-    // is kept on the editor, so that the refresh this write brings about does
-    // not load it back into the text being typed.
+    // A spin box writes the object at each step, and the property is read
+    // back: what the object then holds is kept on the editor, so that the
+    // refresh this write brings about does not load it back into the text
+    // being typed. Where the object holds another value than the one written
+    // (it refused it, or held it within a bound), the editor shows what it holds.
     void writeFromEditor(QWidget* editor, const QVariant& value);
 
     QPointer<QObject> m_propertyObject;
