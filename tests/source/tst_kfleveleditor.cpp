@@ -43,6 +43,7 @@
 #include "actions/CCActionManager.h"
 #include "GuiTestMain.h"
 #include "Items/CircleShapeItem.h"
+#include "Items/ShapeTie.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GradientItem.h"
@@ -2780,7 +2781,7 @@ void TestKFLevelEditor::refusedPanelEditShowsWhatTheSpriteHolds_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("rule");
-    const QString tied = GraphicItem::tiedPlaceRule();
+    const QString tied = ShapeTie::placeRule();
     QTest::newRow("x of a sprite tied to a static circle") << "tied" << "x" << "50" << "100" << tied;
     QTest::newRow("rotation of a sprite tied to a static circle") << "tied" << "rotation" << "45" << "0" << tied;
     QTest::newRow("y of a sprite Shift-dropped on a static circle") << "Shift-drop" << "y" << "7" << "40" << tied;
