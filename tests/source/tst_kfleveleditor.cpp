@@ -2451,13 +2451,16 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected()
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
     };
-    // A line and a path, whose nodes the band takes with them.
+    // A line, a path and a segment shape, whose nodes the band takes with them.
     window.form().lineToolAction->trigger();
     drag(QPointF(10, 180), QPointF(90, 170));
     window.form().pathToolAction->trigger();
     drag(QPointF(110, 180), QPointF(180, 160));
+    window.form().cpSegmentAction->trigger();
+    drag(QPointF(200, 100), QPointF(260, 90));
     QCOMPARE(itemsOf<QGraphicsItem>(window, LineItemType).size(), 1);
     QCOMPARE(itemsOf<QGraphicsItem>(window, PathItemType).size(), 1);
+    QCOMPARE(itemsOf<QGraphicsItem>(window, SegmentShapeItemType).size(), 1);
     window.form().pointerAction->trigger();
 
     if (selection == QLatin1String("rubber band")) {
@@ -2489,6 +2492,7 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected()
         QVERIFY(itemsOf<ColorMarkerItem>(window, ColorMarkerItemType).isEmpty());
         QVERIFY(itemsOf<QGraphicsItem>(window, LineItemType).isEmpty());
         QVERIFY(itemsOf<QGraphicsItem>(window, LineItemNodeType).isEmpty());
+        QVERIFY(itemsOf<QGraphicsItem>(window, SegmentShapeItemType).isEmpty());
     }
     QVERIFY(left.contains(outside));
 
