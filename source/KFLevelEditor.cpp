@@ -4,17 +4,23 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QGraphicsItem>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QUndoStack>
+#include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "Actions/ActionModel.h"
@@ -56,6 +62,14 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     // The size and place first: the layout is laid out within them.
     restoreGeometry(settings.mainWindowGeometry());
     restoreState(settings.mainWindowState(), 0);
+    // The restore shows floating panels at once, before the main window: a
+    // window mapped after them stacks over them. They wait for it.
+    for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (panel->isFloating() && panel->isVisible()) {
+            panel->hide();
+            m_heldPanels.append(panel);
+        }
+    }
 
     EditorView* canvas = m_ui->editorView;
     canvas->scale(1, -1);
@@ -269,6 +283,38 @@ void KFLevelEditor::setUpToolAction(QAction* action, const QString& statusTip, A
     action->setStatusTip(statusTip);
     action->setData(QVariant::fromValue<AbstractItemTool*>(tool));
     connect(action, &QAction::triggered, this, &KFLevelEditor::toolButtonClicked);
+}
+
+void KFLevelEditor::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Queued: the main window is mapped after its show event.
+    if (!m_heldPanels.isEmpty())
+        QMetaObject::invokeMethod(this, &KFLevelEditor::showHeldPanels, Qt::QueuedConnection);
+}
+
+void KFLevelEditor::showHeldPanels()
+{
+    const QList<QPointer<QDockWidget>> panels = std::exchange(m_heldPanels, {});
+    for (QDockWidget* panel : panels) {
+        if (!panel || !panel->isFloating())
+            continue;
+        // A screen of the last run may be gone: the panel comes onto the one
+        // under its middle, or the main window's, whole.
+        const QScreen* screen = QGuiApplication::screenAt(panel->frameGeometry().center());
+        const QRect room = (screen ? screen : this->screen())->availableGeometry();
+        const QSize frame = panel->frameGeometry().size() - panel->size();
+        panel->resize(panel->size().boundedTo(room.size() - frame));
+        // One larger than the screen still (its least size) shows its top left.
+        const QRect placed = panel->frameGeometry();
+        panel->move(std::max(room.left(), std::min(placed.left(), room.right() + 1 - placed.width())),
+                    std::max(room.top(), std::min(placed.top(), room.bottom() + 1 - placed.height())));
+        // A tool window of the main window stands over it.
+        if (QWindow* window = panel->windowHandle())
+            window->setTransientParent(windowHandle());
+        panel->show();
+        panel->raise();
+    }
 }
 
 void KFLevelEditor::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -22,10 +23,12 @@ class AnimationEditor;
 class LevelFileController;
 class QAction;
 class QCloseEvent;
+class QDockWidget;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QShowEvent;
 class SpriteSheetItem;
 class Ui_KFLevelEditor;
 
@@ -69,6 +72,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -114,6 +118,9 @@ private:
     // The history list lays out every row whenever the stack moves; it lets go
     // of the stack at the first change of a batch and shows it again after.
     void historyChanged();
+    // The floating panels held back at the start come up over the main window,
+    // each on a screen.
+    void showHeldPanels();
 
     std::unique_ptr<Ui_KFLevelEditor> m_ui;
     AnimationEditor* m_animationEditor = nullptr;
@@ -126,6 +133,8 @@ private:
     bool m_historyOutdated = false;
     bool m_propertiesOutdated = false;
     bool m_panelUpdatePosted = false;
+    // Floating panels of the restored layout, until the main window shows.
+    QList<QPointer<QDockWidget>> m_heldPanels;
     // The tools of the tool-bar actions, which carry them as plain pointers.
     std::vector<std::unique_ptr<AbstractItemTool>> m_tools;
 };

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include <QToolTip>
 #include <QUndoStack>
 #include <QUndoView>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -334,6 +336,34 @@ QString shownPoint(QPointF p)
     return QStringLiteral("[ %1, %2]").arg(p.x()).arg(p.y());
 }
 
+// Starts an X server of the test's own (1280 by 1024) and gives the
+// environment of the programs to run on it; false when it did not start.
+bool startXServer(Children& children, QProcessEnvironment* env)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    // The server picks a free display and prints its number once it is ready.
+    QProcess& server = children.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                      QProcessEnvironment::systemEnvironment());
+    const QString display = lineFrom(server, QString(), 15000);
+    if (display.isEmpty())
+        return false;
+    *env = QProcessEnvironment::systemEnvironment();
+    env->insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    env->insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return true;
+}
+
+// What the program prints, once it has ended.
+QString outputOf(Children& children, const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess& process = children.start(program, args, env);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
 // The value cell of the named row of the property panel, at any depth.
 QModelIndex panelValue(QPropertyEditorWidget* panel, const QString& name)
 {
@@ -424,6 +454,8 @@ private slots:
     void playAndStopASpritesActions();
     void showPhysicsItems();
     void layoutSurvivesARestart();
+    void floatingPanelsComeBackInSight();
+    void floatingPanelsComeBackOverTheWindowOnAnXServer();
     void clearAndShutDownWhileEverythingRuns();
     void missingLevelOpensTitled_data();
     void missingLevelOpensTitled();
@@ -1088,6 +1120,108 @@ void TestKFLevelEditor::layoutSurvivesARestart()
     QVERIFY(!Settings().mainWindowState().isEmpty());
     KFLevelEditor again;
     QCOMPARE(again.dockWidgetArea(again.form().dockWidget_4), Qt::LeftDockWidgetArea);
+}
+
+// Panels left floating come back floating, in front of the main window (a
+// tool window of it, shown after it) and on a screen, even one left where no
+// screen is any more.
+void TestKFLevelEditor::floatingPanelsComeBackInSight()
+{
+    const QStringList floating{QStringLiteral("dockWidget_3"), QStringLiteral("dockWidget_5")};
+    {
+        KFLevelEditor window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QString& name : floating)
+            window.findChild<QDockWidget*>(name)->setFloating(true);
+        // Where a second screen stood at the last run.
+        window.findChild<QDockWidget*>(floating.last())->move(6000, 4000);
+        window.close();
+    }
+    KFLevelEditor window;
+    QList<QDockWidget*> panels;
+    for (const QString& name : floating) {
+        panels << window.findChild<QDockWidget*>(name);
+        QVERIFY(panels.last()->isFloating());
+    }
+    // Up before the main window, a panel would be mapped under it.
+    for (QDockWidget* panel : panels)
+        QVERIFY(!panel->isVisible());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    for (QDockWidget* panel : panels) {
+        QVERIFY(panel->toggleViewAction()->isChecked());
+        QVERIFY(panel->isWindow() && (panel->windowFlags() & Qt::Tool) == Qt::Tool);
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->windowHandle());
+        QCOMPARE(panel->windowHandle()->transientParent(), window.windowHandle());
+        bool onAScreen = false;
+        for (const QScreen* screen : QGuiApplication::screens())
+            onAScreen = onAScreen || screen->availableGeometry().contains(panel->frameGeometry());
+        const QRect at = panel->frameGeometry();
+        QVERIFY2(onAScreen, qPrintable(QStringLiteral("%1 stands at %2, %3, %4 by %5")
+                                           .arg(panel->objectName())
+                                           .arg(at.x())
+                                           .arg(at.y())
+                                           .arg(at.width())
+                                           .arg(at.height())));
+    }
+}
+
+// The same on a real X server, run by run as a user does: the panels floated
+// and the editor closed, the next start keeps them unmapped until the main
+// window is, then has them mapped over it and on the screen.
+void TestKFLevelEditor::floatingPanelsComeBackOverTheWindowOnAnXServer()
+{
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xwininfo.isEmpty())
+        QSKIP("needs Xvfb and xwininfo");
+    QTemporaryDir settings;
+    Children children;
+    QProcessEnvironment env;
+    if (!startXServer(children, &env))
+        QSKIP("Xvfb did not start");
+    const QString helper = QStringLiteral(LEVELEDITOR_XDROP_HELPER);
+    QProcess& floating = children.start(helper, {QStringLiteral("float"), settings.path()}, env);
+    QVERIFY(floating.waitForFinished(30000));
+    QCOMPARE(floating.exitCode(), 0);
+
+    QProcess& restored = children.start(helper, {QStringLiteral("restore"), settings.path()}, env);
+    const QStringList held = lineFrom(restored, QStringLiteral("held"), 30000).split(QLatin1Char(' '));
+    QCOMPARE(held.size(), 2);
+    for (const QString& id : held) {
+        const QString info = outputOf(children, xwininfo, {QStringLiteral("-int"), QStringLiteral("-id"), id}, env);
+        QVERIFY2(info.contains(QStringLiteral("Map State: IsUnMapped")), qPrintable(info));
+    }
+    restored.write("\n");
+    const QString main = lineFrom(restored, QStringLiteral("main"), 30000);
+    QStringList panels;
+    for (int i = 0; i < 2; ++i)
+        panels << lineFrom(restored, QStringLiteral("panel"), 30000);
+    QVERIFY(!main.isEmpty() && !panels.contains(QString()));
+
+    // The root's children from the top of the stack down, one a line:
+    // "id "name": (class)  WxH+X+Y  +absX+absY".
+    const QStringList stack = outputOf(children, xwininfo, {QStringLiteral("-int"), QStringLiteral("-root"),
+                                                            QStringLiteral("-children")}, env)
+                                  .split(QLatin1Char('\n'));
+    const auto place = [&stack](const QString& id) {
+        for (int i = 0; i < stack.size(); ++i) {
+            if (stack.at(i).trimmed().startsWith(id + QLatin1Char(' ')))
+                return i;
+        }
+        return -1;
+    };
+    QVERIFY(place(main) >= 0);
+    const QRegularExpression geometry(QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+    for (const QString& panel : panels) {
+        QVERIFY2(place(panel) >= 0 && place(panel) < place(main), qPrintable(stack.join(QLatin1Char('\n'))));
+        const QRegularExpressionMatch at = geometry.match(stack.at(place(panel)));
+        QVERIFY(at.hasMatch());
+        const QRect frame(at.captured(3).toInt(), at.captured(4).toInt(), at.captured(1).toInt(), at.captured(2).toInt());
+        QVERIFY2(QRect(0, 0, 1280, 1024).contains(frame), qPrintable(stack.at(place(panel))));
+    }
 }
 
 // Clear and the window's end take the running previews off the scheduler and
@@ -2602,13 +2736,16 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected()
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
     };
-    // A line and a path, whose nodes the band takes with them.
+    // A line, a path and a segment shape, whose nodes the band takes with them.
     window.form().lineToolAction->trigger();
     drag(QPointF(10, 180), QPointF(90, 170));
     window.form().pathToolAction->trigger();
     drag(QPointF(110, 180), QPointF(180, 160));
+    window.form().cpSegmentAction->trigger();
+    drag(QPointF(200, 100), QPointF(260, 90));
     QCOMPARE(itemsOf<QGraphicsItem>(window, LineItemType).size(), 1);
     QCOMPARE(itemsOf<QGraphicsItem>(window, PathItemType).size(), 1);
+    QCOMPARE(itemsOf<QGraphicsItem>(window, SegmentShapeItemType).size(), 1);
     window.form().pointerAction->trigger();
 
     if (selection == QLatin1String("rubber band")) {
@@ -2640,6 +2777,7 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected()
         QVERIFY(itemsOf<ColorMarkerItem>(window, ColorMarkerItemType).isEmpty());
         QVERIFY(itemsOf<QGraphicsItem>(window, LineItemType).isEmpty());
         QVERIFY(itemsOf<QGraphicsItem>(window, LineItemNodeType).isEmpty());
+        QVERIFY(itemsOf<QGraphicsItem>(window, SegmentShapeItemType).isEmpty());
     }
     QVERIFY(left.contains(outside));
 
@@ -2732,21 +2870,13 @@ void TestKFLevelEditor::numberTypedIntoThePanelOnAnXServer()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, value);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xdotool.isEmpty())
         QSKIP("needs Xvfb and xdotool");
     Children children;
-    QProcess& server = children.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                      QProcessEnvironment::systemEnvironment());
-    const QString display = lineFrom(server, QString(), 15000);
-    if (display.isEmpty())
+    QProcessEnvironment env;
+    if (!startXServer(children, &env))
         QSKIP("Xvfb did not start");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QStringList helperArgs{QStringLiteral("panel")};
     if (!mode.isEmpty())
         helperArgs << mode;
@@ -2924,9 +3054,8 @@ LEVELEDITOR_GUI_TEST_MAIN(TestKFLevelEditor)
 // through the canvas as a user's does.
 void TestKFLevelEditor::levelFileDroppedOnTheCanvasOpens()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xdotool.isEmpty())
         QSKIP("needs Xvfb and xdotool");
 
     QTemporaryDir dir;
@@ -2939,18 +3068,9 @@ void TestKFLevelEditor::levelFileDroppedOnTheCanvasOpens()
     }
 
     Children children;
-    // The server picks a free display and prints its number once it is ready.
-    QProcess& server = children.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                                      QProcessEnvironment::systemEnvironment());
-    const QString display = lineFrom(server, QString(), 15000);
-    if (display.isEmpty())
+    QProcessEnvironment env;
+    if (!startXServer(children, &env))
         QSKIP("Xvfb did not start");
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess& window = children.start(QStringLiteral(LEVELEDITOR_XDROP_HELPER), {QStringLiteral("window")}, env);
     const QPoint canvas = pointOf(lineFrom(window, QStringLiteral("canvas"), 30000));
     QVERIFY2(canvas.x() >= 0, "the window did not show");

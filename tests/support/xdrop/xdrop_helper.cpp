@@ -9,13 +9,22 @@
 //                               is (with "tied": the sprite stands tied to a
 //                               static circle, and the value is its x), what the
 //                               editor shows when it is committed, then the
-//                               sprite's value once the editor closes.
+//                               sprite's value once the editor closes;
+//   xdrop_helper float DIR      with its settings in DIR, shows the main window,
+//                               floats two panels (one where no screen is),
+//                               closes the window and ends;
+//   xdrop_helper restore DIR    with its settings in DIR, makes the main window,
+//                               prints the X windows of the floating panels and
+//                               waits for a line on its input; then shows the
+//                               main window and prints its X window, then that
+//                               of each floating panel once they are up.
 // Each line goes to stdout at once; both sides end by themselves after a while,
 // so that nothing waits for a person.
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -156,6 +165,57 @@ int showPanel(bool tied)
     return QApplication::exec();
 }
 
+const char* const kFloated[] = {"dockWidget_3", "dockWidget_5"};
+
+int floatPanels()
+{
+    KFLevelEditor window;
+    window.setGeometry(0, 0, 1000, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 20000))
+        return 3;
+    for (const char* name : kFloated) {
+        auto* panel = window.findChild<QDockWidget*>(QLatin1String(name));
+        if (!panel)
+            return 5;
+        panel->setFloating(true);
+    }
+    // One over the main window, one where a screen of an earlier run stood.
+    window.findChild<QDockWidget*>(QLatin1String(kFloated[0]))->move(200, 150);
+    window.findChild<QDockWidget*>(QLatin1String(kFloated[1]))->move(6000, 4000);
+    QApplication::processEvents();
+    window.close();
+    say(QStringLiteral("closed"));
+    return 0;
+}
+
+int restorePanels()
+{
+    KFLevelEditor window;
+    // Whatever the start asked of the server has reached it; the test looks at
+    // the panels before the main window shows, and says when to go on.
+    QTest::qWait(300);
+    QStringList held;
+    for (const char* name : kFloated)
+        held << QString::number(window.findChild<QDockWidget*>(QLatin1String(name))->winId());
+    say(QStringLiteral("held ") + held.join(QLatin1Char(' ')));
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 6;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 20000))
+        return 3;
+    say(QStringLiteral("main %1").arg(window.winId()));
+    for (const char* name : kFloated) {
+        auto* panel = window.findChild<QDockWidget*>(QLatin1String(name));
+        if (!panel || !QTest::qWaitFor([panel] { return panel->isVisible(); }, 20000)
+            || !QTest::qWaitForWindowExposed(panel, 20000))
+            return 5;
+        say(QStringLiteral("panel %1").arg(panel->winId()));
+    }
+    return QApplication::exec();
+}
+
 int showSource(const QString& file)
 {
     DragSource source(file);
@@ -172,14 +232,21 @@ int showSource(const QString& file)
 
 int main(int argc, char** argv)
 {
-    // Settings go to a folder of this process alone, never the user's.
+    // Settings go to a folder of this process alone, never the user's, or to
+    // the one named for a run that the next reads.
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const bool named = argc == 3 && (qstrcmp(argv[1], "float") == 0 || qstrcmp(argv[1], "restore") == 0);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       named ? QString::fromLocal8Bit(argv[2]) : settings.path());
     Q_INIT_RESOURCE(images);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     QTimer::singleShot(kLifetimeMs, [] { QApplication::exit(2); });
+    if (named && args.at(1) == QLatin1String("float"))
+        return floatPanels();
+    if (named)
+        return restorePanels();
     if (args.size() == 2 && args.at(1) == QLatin1String("window"))
         return showWindow();
     if (args.size() == 3 && args.at(1) == QLatin1String("source"))
@@ -187,6 +254,6 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args.size() <= 3 && args.at(1) == QLatin1String("panel")
         && (args.size() == 2 || args.at(2) == QLatin1String("tied")))
         return showPanel(args.size() == 3);
-    std::fputs("usage: xdrop_helper window | source FILE | panel [tied]\n", stderr);
+    std::fputs("usage: xdrop_helper window | source FILE | panel [tied] | float DIR | restore DIR\n", stderr);
     return 1;
 }
