@@ -382,6 +382,32 @@ QModelIndex panelValue(QPropertyEditorWidget* panel, const QString& name)
     return find(QModelIndex());
 }
 
+// Opens the number editor of the panel's cell, focused; null when none opens.
+QDoubleSpinBox* openNumberEditor(QPropertyEditorWidget* panel, const QModelIndex& cell)
+{
+    panel->setCurrentIndex(cell);
+    panel->edit(cell);
+    auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
+    if (editor)
+        editor->setFocus();
+    return editor;
+}
+
+// Types text over the whole of the open editor's text as a hand does: the keys
+// come one per turn of the event loop, where the window's panel refresh runs.
+// False when the editor does not stay open meanwhile.
+bool typeOver(QPropertyEditorWidget* panel, const QModelIndex& cell, QDoubleSpinBox* editor, const QString& text)
+{
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar key : text) {
+        QTest::keyClick(editor, key.toLatin1());
+        settlePanels();
+        if (panel->indexWidget(cell) != editor)
+            return false;
+    }
+    return true;
+}
+
 // How many of the dataChanged signals caught cover the cell.
 int announcementsOf(const QSignalSpy& changed, const QModelIndex& cell)
 {
@@ -2819,20 +2845,11 @@ void TestKFLevelEditor::numberTypedIntoThePanelIsTaken()
     settlePanels();
     const QModelIndex cell = panelValue(panel, row);
     QVERIFY(cell.isValid());
-    panel->setCurrentIndex(cell);
-    panel->edit(cell);
-    auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
+    QDoubleSpinBox* editor = openNumberEditor(panel, cell);
     QVERIFY(editor);
     // It opens on the value's own decimals ("1", never thirty zeros).
     QCOMPARE(editor->text(), QString::number(sprite->property(row.toLatin1().constData()).toDouble()));
-    editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar key : typed) {
-        QTest::keyClick(editor, key.toLatin1());
-        // The keys of a hand come one per turn of the event loop.
-        settlePanels();
-        QCOMPARE(panel->indexWidget(cell), editor);
-    }
+    QVERIFY(typeOver(panel, cell, editor, typed));
     QCOMPARE(sprite->property(row.toLatin1().constData()).toDouble(), value);
     // Undo and Redo while the value is open reach its text: the value the
     // typing left is not kept past a value that came another way.
@@ -2962,17 +2979,9 @@ void TestKFLevelEditor::refusedPanelEditShowsWhatTheSpriteHolds()
 
     const QModelIndex cell = panelValue(panel, row);
     QVERIFY(cell.isValid());
-    panel->setCurrentIndex(cell);
-    panel->edit(cell);
-    auto* editor = qobject_cast<QDoubleSpinBox*>(panel->indexWidget(cell));
+    QDoubleSpinBox* editor = openNumberEditor(panel, cell);
     QVERIFY(editor);
-    editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar key : typed) {
-        QTest::keyClick(editor, key.toLatin1());
-        settlePanels();
-        QCOMPARE(panel->indexWidget(cell), editor);
-    }
+    QVERIFY(typeOver(panel, cell, editor, typed));
     QCOMPARE(editor->text(), shown);
     const QHash<QString, qreal> holds{{QStringLiteral("x"), sprite->pos().x()},
                                       {QStringLiteral("y"), sprite->pos().y()},
