@@ -11,6 +11,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/PolyShapeItem.h"
+#include "Items/SegmentShapeItem.h"
 #include "Items/ShapeTie.h"
 #include "KFLevelEditor.h"
 #include "PhysicsFileText.h"
@@ -68,6 +69,8 @@ ShapeItem* addShape(KFLevelEditor& window, const QString& kind, const QString& p
     const cpVect off = cpv(30, 10);
     if (place == QLatin1String("static")) {
         cpBody* world = cpSpaceGetStaticBody(space);
+        // The ground, made first: the static body's user data names it.
+        show(window, new SegmentShapeItem(space, cpSpaceAddShape(space, cpSegmentShapeNew(world, cpv(-300, -100), cpv(300, -100), 2))));
         if (circle) {
             cpShape* shape = cpSpaceAddShape(space, cpCircleShapeNew(world, 20, cpvadd(at, off)));
             return show(window, new CircleShapeItem(space, shape));
