@@ -2,10 +2,13 @@
 #define WINDOWTESTSUPPORT_H
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemModel>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +142,41 @@ inline QString shownProblem(QMainWindow& window)
 {
     const auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("problem"));
     return label ? label->text() : QStringLiteral("<the status bar has no problem label>");
+}
+
+// The value cell of the property panel's row named label, at any depth, or
+// an invalid index.
+inline QModelIndex panelValue(QAbstractItemModel* properties, const QString& label)
+{
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int row = 0; row < properties->rowCount(parent); ++row) {
+            const QModelIndex name = properties->index(row, 0, parent);
+            if (name.data().toString() == label)
+                return properties->index(row, 1, parent);
+            const QModelIndex below = find(name);
+            if (below.isValid())
+                return below;
+        }
+        return QModelIndex();
+    };
+    return find(QModelIndex());
+}
+
+// Selects the item alone and sets the value of the panel's row named label,
+// as typed; false when the row is missing or refuses the text.
+template <typename Window>
+bool typeIntoPanel(Window& window, QGraphicsItem* item, const QString& label, const QString& text)
+{
+    item->scene()->clearSelection();
+    item->setSelected(true);
+    settlePanels();
+    QAbstractItemModel* properties = window.form().propertyEditor->model();
+    const QModelIndex value = panelValue(properties, label);
+    if (!value.isValid())
+        return false;
+    const bool taken = properties->setData(value, text);
+    settlePanels();
+    return taken;
 }
 
 #endif // WINDOWTESTSUPPORT_H

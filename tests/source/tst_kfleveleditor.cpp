@@ -367,19 +367,7 @@ QString outputOf(Children& children, const QString& program, const QStringList& 
 // The value cell of the named row of the property panel, at any depth.
 QModelIndex panelValue(QPropertyEditorWidget* panel, const QString& name)
 {
-    QAbstractItemModel* model = panel->model();
-    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex label = model->index(row, 0, parent);
-            if (label.data().toString() == name)
-                return model->index(row, 1, parent);
-            const QModelIndex below = find(label);
-            if (below.isValid())
-                return below;
-        }
-        return QModelIndex();
-    };
-    return find(QModelIndex());
+    return panelValue(panel->model(), name);
 }
 
 // Opens the number editor of the panel's cell, focused; null when none opens.

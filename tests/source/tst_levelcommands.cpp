@@ -187,24 +187,6 @@ QStringList pathPoints(const QByteArray& level)
     return paths;
 }
 
-// The value cell of the property panel's row named label, or an invalid index.
-QModelIndex panelValue(KFLevelEditor& window, const QString& label)
-{
-    QAbstractItemModel* properties = window.form().propertyEditor->model();
-    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
-        for (int row = 0; row < properties->rowCount(parent); ++row) {
-            const QModelIndex name = properties->index(row, 0, parent);
-            if (name.data().toString() == label)
-                return properties->index(row, 1, parent);
-            const QModelIndex below = find(name);
-            if (below.isValid())
-                return below;
-        }
-        return QModelIndex();
-    };
-    return find(QModelIndex());
-}
-
 PolyShapeItem* addBox(KFLevelEditor& window, QPointF at)
 {
     EditorView* canvas = window.form().editorView;
@@ -253,20 +235,6 @@ void shiftDrag(KFLevelEditor& window, QPointF from, QPointF to)
     sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from, Qt::ShiftModifier);
     sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, to, from, Qt::ShiftModifier);
     sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to, from, Qt::ShiftModifier);
-}
-
-// Sets the value of the panel's row named label for the item, as typed.
-bool typeIntoPanel(KFLevelEditor& window, QGraphicsItem* item, const QString& label, const QString& text)
-{
-    window.form().editorView->editorScene()->clearSelection();
-    item->setSelected(true);
-    settlePanels();
-    const QModelIndex value = panelValue(window, label);
-    if (!value.isValid())
-        return false;
-    const bool taken = window.form().propertyEditor->model()->setData(value, text);
-    settlePanels();
-    return taken;
 }
 
 QMimeData* urlData(const QStringList& paths)
@@ -1030,7 +998,7 @@ void TestLevelCommands::spriteFollowsItsShapeWhileStopped()
     } else {
         circle->setSelected(true);
         settlePanels();
-        const QModelIndex value = panelValue(window, move);
+        const QModelIndex value = panelValue(window.form().propertyEditor->model(), move);
         QVERIFY(value.isValid());
         const QString text = move == QLatin1String("Position") ? QStringLiteral("60, 260") : QStringLiteral("30");
         QVERIFY(window.form().propertyEditor->model()->setData(value, text));
@@ -1886,7 +1854,7 @@ void TestLevelCommands::namesAndGroupsCleanedInThePanelAreTold()
         window.form().editorView->editorScene()->clearSelection();
         items.first()->setSelected(true);
         settlePanels();
-        const QModelIndex value = panelValue(window, row);
+        const QModelIndex value = panelValue(window.form().propertyEditor->model(), row);
         QVERIFY(value.isValid());
         panel->setCurrentIndex(value);
         panel->edit(value);
@@ -1896,7 +1864,7 @@ void TestLevelCommands::namesAndGroupsCleanedInThePanelAreTold()
         QTest::keyClick(line, Qt::Key_Return);
         settlePanels();
         QCOMPARE(item->property(qPrintable(row)).toString(), kept);
-        QCOMPARE(panelValue(window, row).data(Qt::DisplayRole).toString(), kept);
+        QCOMPARE(panelValue(window.form().propertyEditor->model(), row).data(Qt::DisplayRole).toString(), kept);
         for (const QLineEdit* open : panel->viewport()->findChildren<QLineEdit*>())
             QVERIFY(!open->isVisible() || open->text() == kept);
         const QString said = shownProblem(window);

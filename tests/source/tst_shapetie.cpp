@@ -186,37 +186,6 @@ QPointF grabPoint(QGraphicsItem* item)
     return QPointF();
 }
 
-// The value cell of the property panel's row named label, or an invalid index.
-QModelIndex panelValue(KFLevelEditor& window, const QString& label)
-{
-    QAbstractItemModel* properties = window.form().propertyEditor->model();
-    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
-        for (int row = 0; row < properties->rowCount(parent); ++row) {
-            const QModelIndex name = properties->index(row, 0, parent);
-            if (name.data().toString() == label)
-                return properties->index(row, 1, parent);
-            const QModelIndex below = find(name);
-            if (below.isValid())
-                return below;
-        }
-        return QModelIndex();
-    };
-    return find(QModelIndex());
-}
-
-bool typeIntoPanel(KFLevelEditor& window, QGraphicsItem* item, const QString& label, const QString& text)
-{
-    canvasOf(window)->editorScene()->clearSelection();
-    item->setSelected(true);
-    settlePanels();
-    const QModelIndex value = panelValue(window, label);
-    if (!value.isValid())
-        return false;
-    const bool taken = window.form().propertyEditor->model()->setData(value, text);
-    settlePanels();
-    return taken;
-}
-
 void dragOnCanvas(KFLevelEditor& window, QPointF from, QPointF to, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     EditorScene* scene = canvasOf(window)->editorScene();
