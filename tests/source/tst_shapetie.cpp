@@ -220,7 +220,19 @@ QString saveThroughWindow(KFLevelEditor& window, const QString& level)
     return comparable(readAll(level)) + comparable(readAll(level + QStringLiteral(".phyxml")));
 }
 
-// The one sprite of the canvas, and the shape it is tied to.
+// Shows the window on a new empty level, with the Pointer chosen.
+bool openShown(KFLevelEditor& window, const QString& level)
+{
+    QFile(level).open(QIODevice::WriteOnly);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.openFile(level);
+    window.form().pointerAction->trigger();
+    return true;
+}
+
+// The one sprite of the canvas, or null.
 GraphicItem* onlySprite(KFLevelEditor& window)
 {
     GraphicItem* found = nullptr;
@@ -306,12 +318,8 @@ void TestShapeTie::tiedSpriteStandsOnItsShape()
     QFETCH(QString, place);
     QFETCH(QString, road);
     const QString level = m_dir->filePath(QStringLiteral("tied.kfml"));
-    QFile(level).open(QIODevice::WriteOnly);
     KFLevelEditor window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.openFile(level);
-    window.form().pointerAction->trigger();
+    QVERIFY(openShown(window, level));
     EditorView* canvas = canvasOf(window);
     ShapeItem* shape = addShape(window, kind, place);
     QVERIFY(shape);
@@ -400,12 +408,8 @@ void TestShapeTie::undoAndRedoTieOntoTheShapeAsItStandsNow()
     QFETCH(QString, kind);
     QFETCH(bool, carriedOne);
     const QString level = m_dir->filePath(QStringLiteral("undo.kfml"));
-    QFile(level).open(QIODevice::WriteOnly);
     KFLevelEditor window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.openFile(level);
-    window.form().pointerAction->trigger();
+    QVERIFY(openShown(window, level));
     ShapeItem* shape = addShape(window, kind, QStringLiteral("own body"));
     GraphicItem* earlier = carriedOne ? addSprite(window, QPointF(100, 50)) : nullptr;
     if (earlier)
