@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -334,6 +335,29 @@ QPointF grabPoint(QGraphicsItem* item)
 QString shownPoint(QPointF p)
 {
     return QStringLiteral("[ %1, %2]").arg(p.x()).arg(p.y());
+}
+
+// Replaces the window's level by the named road, as a user does: the New,
+// Clear, Open or Reload button, or the level file dropped on the window.
+bool replaceLevel(KFLevelEditor& window, const QString& road, const QString& level)
+{
+    const std::map<QString, QPushButton*> buttons{{QStringLiteral("new"), window.form().newButton},
+                                                  {QStringLiteral("clear"), window.form().clearButton},
+                                                  {QStringLiteral("open"), window.form().openButton},
+                                                  {QStringLiteral("reload"), window.form().reloadButton}};
+    if (road == QLatin1String("open"))
+        chooseFile(level);
+    if (const auto button = buttons.find(road); button != buttons.end()) {
+        QTest::mouseClick(button->second, Qt::LeftButton);
+        return true;
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(level)});
+    QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
 }
 
 // Starts an X server of the test's own (1280 by 1024) and gives the
@@ -2600,24 +2624,7 @@ void TestKFLevelEditor::levelComesInInView()
     QVERIFY(canvas->sceneRect().contains(fallen));
     canvas->centerOn(circle);
 
-    if (road == QLatin1String("open")) {
-        chooseFile(level);
-        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
-    } else if (road == QLatin1String("new")) {
-        QTest::mouseClick(window.form().newButton, Qt::LeftButton);
-    } else if (road == QLatin1String("reload")) {
-        QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
-    } else if (road == QLatin1String("clear")) {
-        QTest::mouseClick(window.form().clearButton, Qt::LeftButton);
-    } else {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(level)});
-        QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &enter);
-        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &drop);
-        QVERIFY(drop.isAccepted());
-    }
+    QVERIFY(replaceLevel(window, road, level));
     const bool empty = road == QLatin1String("new") || road == QLatin1String("clear");
     QCOMPARE(window.currentFileName(), road == QLatin1String("new") ? QString() : level);
     const QRectF bounds(QPointF(canvas->boundsLeft(), canvas->boundsBottom()),
@@ -2677,24 +2684,7 @@ void TestKFLevelEditor::newLevelStartsWithNothingSaid()
     }
     QVERIFY(!shownProblem(window).isEmpty());
 
-    if (road == QLatin1String("new")) {
-        QTest::mouseClick(window.form().newButton, Qt::LeftButton);
-    } else if (road == QLatin1String("clear")) {
-        QTest::mouseClick(window.form().clearButton, Qt::LeftButton);
-    } else if (road == QLatin1String("open")) {
-        chooseFile(level);
-        QTest::mouseClick(window.form().openButton, Qt::LeftButton);
-    } else if (road == QLatin1String("reload")) {
-        QTest::mouseClick(window.form().reloadButton, Qt::LeftButton);
-    } else {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(level)});
-        QDragEnterEvent enter(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &enter);
-        QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &drop);
-        QVERIFY(drop.isAccepted());
-    }
+    QVERIFY(replaceLevel(window, road, level));
     settlePanels();
     QCOMPARE(shownProblem(window), QString());
 }
