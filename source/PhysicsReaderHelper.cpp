@@ -176,10 +176,19 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
         problems.report(ProblemSink::Error, Tr::tr("Could not open %1: %2").arg(shown, reason));
         return LevelRead::Failed;
     }
+    // A level file that is not there, or empty, holds nothing the physics
+    // file would carry.
+    const bool physicsMissing = serializer.lastLoadFoundNoFile() && !transformer.levelFileMissing()
+        && !transformer.loadedEmptyFile();
     QString untitled;
     if (serializer.lastLoadFailed())
         untitled = Tr::tr("its physics file %1 could not be read (%2)")
                        .arg(physicsName, decodeText(serializer.lastLoadError()));
+    // A level a save wrote with its physics file, which is gone: what is known
+    // is that it is missing, not how it went. Untitled all the same, so that a
+    // Save does not write the level over without its shapes.
+    else if (physicsMissing && !transformer.physicsMatches())
+        untitled = Tr::tr("its physics file %1 was not found beside it").arg(physicsName);
     // Without a level file the physics file is all there is of the pair.
     else if (!transformer.levelFileMissing() && !transformer.physicsMatches())
         untitled = Tr::tr("its physics file %1 was not saved with it (a save was cut short)").arg(physicsName);
@@ -194,9 +203,8 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
     problems.report(ProblemSink::Warning, transformer.heldValuesMessage());
     problems.report(ProblemSink::Warning, transformer.untiedSpritesMessage());
-    // Sprites that name shapes lose them without a word otherwise. A level file
-    // that is not there, or empty, holds nothing the physics file would carry.
-    if (serializer.lastLoadFoundNoFile() && !transformer.levelFileMissing() && !transformer.loadedEmptyFile())
+    // Sprites that name shapes lose them without a word otherwise.
+    if (physicsMissing && untitled.isEmpty())
         problems.report(ProblemSink::Note,
                         Tr::tr("%1 was not found beside the level: it opens without physics")
                             .arg(QFileInfo(path).fileName() + QStringLiteral(".phyxml")));

@@ -400,9 +400,7 @@ bool IOTransformer::load(cpSpace* space)
         // (lastLoadFailed); the open road reads it there.
         m_serializer->load(space, physicsFileName().c_str());
         m_physicsMark = m_serializer->loadedSaveMark();
-        // With no physics file there is no pair to compare: what is known is
-        // that it is missing, which the open road says.
-        m_physicsLoaded = !m_serializer->lastLoadFoundNoFile();
+        m_physicsLoaded = true;
     }
     return read.ok();
 }

@@ -143,7 +143,7 @@ public:
     // After a load with a serializer and a space: false when the level and the
     // physics file beside it were not written by the same save (one that was
     // cut short between its two renames). Files written before saves were
-    // marked always match, and so does a level with no physics file beside it.
+    // marked always match.
     // A level whose root carries more than one mark matches no physics file.
     bool physicsMatches() const
     {

@@ -1366,8 +1366,11 @@ void TestKFLevelEditor::missingPhysicsFileIsTold_data()
     QTest::newRow("a physics file beside") << sprite << space << 2 << "";
     QTest::newRow("an empty physics file beside") << sprite << "" << 0 << "";
     QTest::newRow("an empty level file, no physics file") << "" << "none" << 0 << "";
-    // What is known is said, not a guess at how the file went.
-    QTest::newRow("saved by the editor, its physics file deleted") << "saved" << "none" << 0 << told;
+    // What is known is said, not a guess at how the file went; untitled, as
+    // the physics file a save wrote with it is gone.
+    QTest::newRow("saved by the editor, its physics file deleted")
+        << "saved" << "none" << 0
+        << QStringLiteral("Opened %1 untitled: its physics file %1.phyxml was not found beside it");
 }
 
 void TestKFLevelEditor::missingPhysicsFileIsTold()
@@ -1394,9 +1397,10 @@ void TestKFLevelEditor::missingPhysicsFileIsTold()
     KFLevelEditor window;
     chooseFile(path);
     QTest::mouseClick(window.form().openButton, Qt::LeftButton);
-    QCOMPARE(window.currentFileName(), path);
+    const bool untitled = said.contains(QLatin1String("untitled"));
+    QCOMPARE(window.currentFileName(), untitled ? QString() : path);
     QCOMPARE(itemsOf<CircleShapeItem>(window, CircleShapeItemType).size(), circles);
-    QCOMPARE(shownProblem(window), said);
+    QCOMPARE(shownProblem(window), untitled ? said.arg(QDir::toNativeSeparators(path)) : said);
 }
 
 // A sprite's scale read past the editor's bound is held at it and said, as a

@@ -759,8 +759,7 @@ void TestIOTransformer::tornPairIsSeen_data()
     QTest::newRow("its own") << "own" << true;
     QTest::newRow("one of an earlier save") << "earlier" << false;
     QTest::newRow("one from before saves were marked") << "unmarked" << false;
-    // Nothing to compare: the open road says the file is missing.
-    QTest::newRow("none") << "none" << true;
+    QTest::newRow("none") << "none" << false;
     QTest::newRow("unmarked pair") << "unmarked pair" << true;
 }
 
