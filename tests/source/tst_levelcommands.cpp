@@ -1,9 +1,11 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsTextItem>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -2320,6 +2322,28 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QCOMPARE(readAll(path), first);
 }
 
+// Every level file, and every physics file, under tests/data and the fuzzers'
+// corpus (named from tests/data), but those whose root is not a level.
+static QStringList levelsTheTestsHold()
+{
+    QStringList found;
+    const QDir data(testDataPath(QString()));
+    for (const QString& folder : {QStringLiteral("."), QStringLiteral("../fuzz/corpus")}) {
+        QDirIterator it(data.filePath(folder), {QStringLiteral("*.xml"), QStringLiteral("*.kfml"), QStringLiteral("*.phyxml")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QXmlStreamReader xml(readAll(path).split('\0').first());
+            while (!xml.atEnd() && !xml.isStartElement())
+                xml.readNext();
+            if (xml.name() == QLatin1String("view") || xml.name() == QLatin1String("space"))
+                found << QDir::cleanPath(data.relativeFilePath(path));
+        }
+    }
+    found.sort();
+    return found;
+}
+
 // What a save writes opens as it was written: saving it again writes the
 // same bytes.
 void TestLevelCommands::saveAgainWritesTheSameBytes_data()
@@ -2347,11 +2371,18 @@ void TestLevelCommands::saveAgainWritesTheSameBytes_data()
     QTest::newRow("a pivot whose anchors are a little apart") << "pivot" << QString();
     QTest::newRow("a pivot a little apart, far from the origin") << "pivot far" << QString();
     QTest::newRow("a pivot joined far from both bodies") << "pivot wide" << QString();
-    // Every level fixture, opened and saved; a physics file alone with an
-    // empty level.
-    for (const char* fixture : {"io/declared.xml", "io/plain.xml", "io/siblings.xml", "sprites/level.xml",
-                                "io/gravity.phyxml", "physics/delegate.phyxml", "physics/exact.phyxml"})
-        QTest::addRow("fixture %s", fixture) << "fixture" << QString::fromLatin1(fixture);
+    // Pivots on turned bodies, joined or a little apart (the file's column
+    // holds the seed of their places): anchors read back as written.
+    for (int seed = 0; seed < 32; ++seed) {
+        QTest::addRow("a pivot on turned bodies, joined (%d)", seed) << "turned joined" << QString::number(seed);
+        QTest::addRow("a pivot on turned bodies, a little apart (%d)", seed) << "turned apart" << QString::number(seed);
+    }
+    // Segments on the space's static body after moving shapes.
+    QTest::newRow("static shapes") << "static" << QString();
+    // Every level the tests hold, opened and saved; a physics file alone with
+    // an empty level.
+    for (const QString& fixture : levelsTheTestsHold())
+        QTest::addRow("fixture %s", qPrintable(fixture)) << "fixture" << fixture;
     QTest::newRow("a sheet a hair above a path")
         << "file"
         << "<view><spritesheet file=\"%2\" z=\"1000000000.4\"/>"
@@ -2365,13 +2396,18 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
     const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
     const QString physics = path + QStringLiteral(".phyxml");
     if (level == QLatin1String("fixture")) {
+        const QByteArray text = readAll(testDataPath(file));
         if (file.endsWith(QLatin1String(".phyxml"))) {
             writeText(path, "<view/>");
-            QVERIFY(copyFixture(file, physics));
+            writeText(physics, text);
         } else {
-            writeText(path, readAll(testDataPath(file)).replace("@DATA@", testDataPath(QStringLiteral("sprites")).toUtf8()));
+            // A level of the open road's corpus carries its physics file after a NUL (and a tail of edits, not used).
+            const QList<QByteArray> parts = text.split('\0');
+            writeText(path, QByteArray(parts.first()).replace("@DATA@", testDataPath(QStringLiteral("sprites")).toUtf8()));
+            if (parts.size() > 1)
+                writeText(physics, parts[1]);
         }
-    } else {
+    } else if (!level.startsWith(QLatin1String("turned"))) {
         writeText(path, QString(file)
                             .replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))
                             .replace(QLatin1String("%2"), testDataPath(QStringLiteral("sprites/sheet.plist")))
@@ -2409,6 +2445,46 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         delete question;
         QCOMPARE(window.currentFileName(), path);
+    } else if (level.startsWith(QLatin1String("turned"))) {
+        QRandomGenerator random(file.toUInt());
+        const auto anywhere = [&random](double size) { return (random.generateDouble() * 2 - 1) * size; };
+        // Bodies and joints of every size up to thousands, so that an anchor
+        // may hold far more digits in one coordinate than in the other.
+        const double size = std::pow(10.0, 1 + file.toInt() % 3);
+        const QPointF at(anywhere(size), anywhere(size));
+        // Apart, so that the joint's ends are drawn on one body each.
+        const QPointF atB = at + QPointF(size + 25, anywhere(size));
+        CircleShapeItem* a = addCircle(window, at);
+        CircleShapeItem* b = addCircle(window, atB);
+        a->setItemRotation(float(anywhere(180)));
+        b->setItemRotation(float(anywhere(180)));
+        auto* pivot = addJoint<PivotJointItem>(window, at, atB);
+        cpConstraint* joint = pivot->constraint();
+        QCOMPARE(cpConstraintGetBodyA(joint), cpShapeGetBody(a->cpshape()));
+        const cpVect world = cpv(at.x() + anywhere(size), at.y() + anywhere(size));
+        cpPivotJointSetAnchorA(joint, cpBodyWorldToLocal(cpConstraintGetBodyA(joint), world));
+        const cpVect apart = level == QLatin1String("turned apart") ? cpv(anywhere(5e-4), anywhere(5e-4)) : cpvzero;
+        cpPivotJointSetAnchorB(joint, cpvadd(cpBodyWorldToLocal(cpConstraintGetBodyB(joint), world), apart));
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
+    } else if (level == QLatin1String("static")) {
+        // Moving shapes first, so that the static ones are not the first
+        // the space numbers.
+        for (int i = 0; i < 3; ++i)
+            addCircle(window, QPointF(40 * i, 100));
+        SegmentTool segmentTool(canvas);
+        for (int i = 0; i < 4; ++i) {
+            const QPointF from(60 * i, -50);
+            auto* segment = new SegmentShapeItem(canvas->space(), segmentTool.createDefaultShape(canvas->space(), cpv(from.x(), from.y())));
+            canvas->editorScene()->addItem(segment);
+            for (const QPointF& end : {from, from + QPointF(40, -i)}) {
+                auto* node = new LineItemNode(segment, nullptr);
+                canvas->editorScene()->addItem(node);
+                node->setPos(end);
+                node->updateEdges();
+            }
+        }
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     } else if (level.startsWith(QLatin1String("pivot"))) {
         // Bodies A and B, where the pivot is joined, and how far B's end is then moved.
         QPointF at(200, 0), atB(300, 0), joinedAt = at;
