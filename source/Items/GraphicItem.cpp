@@ -798,7 +798,7 @@ void GraphicItem::read(IOTransformer& io)
         const double wanted = s == 0.0 ? 1.0 : s;
         setScale(boundedScale(wanted));
         if (scale() != wanted)
-            io.noteHeldValue(tr("the scale of the sprite %1").arg(file));
+            io.noteHeldValue(tr("sprite scale"), tr("sprite scales"), tr("the scale of the sprite %1").arg(file));
     }
     if (io.attributeExists("uid"))
         setProperty("uid", decodeText(io.readAttribute("uid")));

@@ -351,6 +351,8 @@ private slots:
     void stretchedPivotIsReadJoined();
     void markedFilesStillOpen();
     void valuesPastTheirBoundsAreHeld();
+    void valuesHeldOnOpenAreToldByKind_data();
+    void valuesHeldOnOpenAreToldByKind();
     void whatCannotBeReadIsCounted_data();
     void whatCannotBeReadIsCounted();
     void editedValuesReadBackAsWritten_data();
@@ -2834,6 +2836,67 @@ void TestLevelCommands::valuesPastTheirBoundsAreHeld()
                                    // Six digits would fold the polygon's vertices onto each other.
                                    QByteArray("<vert x=\"-1000000000\" y=\"1\" />")})
         QVERIFY2(saved.contains(text), text.constData());
+}
+
+void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
+{
+    // Values of the physics file as NAME=text pairs, over the defaults below.
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("message");
+    const QString several = QStringLiteral("%1 values past the editor's bounds were held at them (%2); the first: %3");
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("mass and moment of inertia") << "M=1e30;I=1e30"
+                                                << several.arg(2).arg("1 mass, 1 moment of inertia", "a body's mass");
+    QTest::newRow("two masses") << "M=1e30;M2=-1" << several.arg(2).arg("2 masses", "a body's mass");
+    QTest::newRow("position") << "PX=1e30"
+                              << "1 value past the editor's bounds was held at them: a body's position";
+    QTest::newRow("velocity and force") << "V=-1e30;F=1e30"
+                                        << several.arg(2).arg("1 velocity, 1 force", "a body's velocity");
+    QTest::newRow("turns") << "A=1e10;W=1e10;T=-1e10"
+                           << several.arg(3).arg("1 angular velocity, 1 torque, 1 angle", "a body's angular velocity");
+    QTest::newRow("surface") << "E=150;U=2e4;SV=1e30"
+                             << several.arg(3).arg("1 elasticity, 1 friction, 1 surface velocity", "a shape's elasticity");
+    QTest::newRow("space") << "ITER=5000;GY=-1e7;DAMP=2"
+                           << several.arg(3).arg("1 iteration count, 1 gravity, 1 damping", "the space's iteration count");
+    QTest::newRow("radius and joint values") << "R=-5;AN=1e30;D=-3;B=7"
+                                             << several.arg(4).arg("1 radius, 3 joint values", "a shape's radius");
+}
+
+// Each value the open holds at a bound or replaces is counted, by kind, in
+// the open's message; the level opens titled, nothing was lost.
+void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, message);
+    QMap<QString, QString> v{{"ITER", "10"}, {"GY", "-10"}, {"DAMP", "1"}, {"R", "10"}, {"E", "0.5"}, {"U", "0.5"},
+                             {"SV", "0"}, {"M", "1"}, {"I", "100"}, {"PX", "0"}, {"V", "0"}, {"F", "0"}, {"A", "0"},
+                             {"W", "0"}, {"T", "0"}, {"M2", "1"}, {"AN", "0"}, {"D", "100"}, {"B", "0.1"}};
+    for (const QString& pair : values.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1);
+    QString physics = QStringLiteral(
+        "<space><iterations>ITER</iterations><gravity x=\"0\" y=\"GY\" /><damping>DAMP</damping>"
+        "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>R</radius><id>1</id><e>E</e><u>U</u>"
+        "<surface_v x=\"SV\" y=\"0\" /><body_id>1</body_id><body><id>1</id><mass>M</mass><inertia>I</inertia>"
+        "<p x=\"PX\" y=\"0\" /><v x=\"V\" y=\"0\" /><f x=\"F\" y=\"0\" /><a>A</a><w>W</w><t>T</t></body></shape>"
+        "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>10</radius><id>2</id><body_id>2</body_id>"
+        "<body><id>2</id><mass>M2</mass><inertia>100</inertia><p x=\"100\" y=\"0\" /></body></shape>"
+        "<constraint type=\"pin\"><anchr1 x=\"AN\" y=\"0\" /><anchr2 x=\"0\" y=\"0\" /><dist>D</dist><id>3</id>"
+        "<body_a_id>1</body_a_id><body_b_id>2</body_b_id><biasCoef>B</biasCoef></constraint></space>");
+    // Longest names first, so that M does not take M2's place.
+    QStringList names = v.keys();
+    std::sort(names.begin(), names.end(), [](const QString& l, const QString& r) { return l.size() > r.size(); });
+    for (const QString& name : names)
+        physics.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)), v[name]);
+    const QString level = m_dir->filePath(QStringLiteral("held.kfml"));
+    writeText(level, "<view/>");
+    writeText(level + QStringLiteral(".phyxml"), physics.toUtf8());
+    KFLevelEditor window;
+    chooseFile(level);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), level);
+    QCOMPARE(countOf(window, CircleShapeItemType), 2);
+    QCOMPARE(countOf(window, PinJointItemType), 1);
+    QCOMPARE(shownProblem(window), message);
 }
 
 // What cannot be held at all is left out, counted, and the level opens
