@@ -2840,26 +2840,34 @@ void TestLevelCommands::valuesPastTheirBoundsAreHeld()
 
 void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
 {
-    // Values of the physics file as NAME=text pairs, over the defaults below.
+    // Values of the physics file as NAME=text pairs, over the defaults below,
+    // and items of the level file (%1 the image).
     QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("message");
     const QString several = QStringLiteral("%1 values past the editor's bounds were held at them (%2); the first: %3");
-    QTest::newRow("none") << "" << "";
-    QTest::newRow("mass and moment of inertia") << "M=1e30;I=1e30"
-                                                << several.arg(2).arg("1 mass, 1 moment of inertia", "a body's mass");
-    QTest::newRow("two masses") << "M=1e30;M2=-1" << several.arg(2).arg("2 masses", "a body's mass");
-    QTest::newRow("position") << "PX=1e30"
+    QTest::newRow("none") << "" << "" << "";
+    QTest::newRow("mass and moment of inertia")
+        << "M=1e30;I=1e30" << "" << several.arg(2).arg("1 mass, 1 moment of inertia", "a body's mass");
+    QTest::newRow("two masses") << "M=1e30;M2=-1" << "" << several.arg(2).arg("2 masses", "a body's mass");
+    QTest::newRow("position") << "PX=1e30" << ""
                               << "1 value past the editor's bounds was held at them: a body's position";
-    QTest::newRow("velocity and force") << "V=-1e30;F=1e30"
+    QTest::newRow("velocity and force") << "V=-1e30;F=1e30" << ""
                                         << several.arg(2).arg("1 velocity, 1 force", "a body's velocity");
-    QTest::newRow("turns") << "A=1e10;W=1e10;T=-1e10"
+    QTest::newRow("turns") << "A=1e10;W=1e10;T=-1e10" << ""
                            << several.arg(3).arg("1 angular velocity, 1 torque, 1 angle", "a body's angular velocity");
-    QTest::newRow("surface") << "E=150;U=2e4;SV=1e30"
+    QTest::newRow("surface") << "E=150;U=2e4;SV=1e30" << ""
                              << several.arg(3).arg("1 elasticity, 1 friction, 1 surface velocity", "a shape's elasticity");
-    QTest::newRow("space") << "ITER=5000;GY=-1e7;DAMP=2"
+    QTest::newRow("space") << "ITER=5000;GY=-1e7;DAMP=2" << ""
                            << several.arg(3).arg("1 iteration count, 1 gravity, 1 damping", "the space's iteration count");
-    QTest::newRow("radius and joint values") << "R=-5;AN=1e30;D=-3;B=7"
+    QTest::newRow("radius and joint values") << "R=-5;AN=1e30;D=-3;B=7" << ""
                                              << several.arg(4).arg("1 radius, 3 joint values", "a shape's radius");
+    QTest::newRow("sprite anchor, opacity and colour")
+        << "" << "<item file=\"%1\" x=\"0\" y=\"0\" anchorX=\"1e30\" opacity=\"300\" r=\"300\" g=\"-1\" b=\"0\"/>"
+        << several.arg(4).arg("2 colour channels, 1 sprite opacity, 1 sprite anchor", "a colour channel");
+    QTest::newRow("fill colour and a mass")
+        << "M=1e30" << "<fill r=\"256\" g=\"0\" b=\"0\" pts=\"0,0, 10,0, 0,10\"/>"
+        << several.arg(2).arg("1 mass, 1 colour channel", "a body's mass");
 }
 
 // Each value the open holds at a bound or replaces is counted, by kind, in
@@ -2867,6 +2875,7 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
 void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
 {
     QFETCH(QString, values);
+    QFETCH(QString, level);
     QFETCH(QString, message);
     QMap<QString, QString> v{{"ITER", "10"}, {"GY", "-10"}, {"DAMP", "1"}, {"R", "10"}, {"E", "0.5"}, {"U", "0.5"},
                              {"SV", "0"}, {"M", "1"}, {"I", "100"}, {"PX", "0"}, {"V", "0"}, {"F", "0"}, {"A", "0"},
@@ -2887,13 +2896,13 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
     std::sort(names.begin(), names.end(), [](const QString& l, const QString& r) { return l.size() > r.size(); });
     for (const QString& name : names)
         physics.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)), v[name]);
-    const QString level = m_dir->filePath(QStringLiteral("held.kfml"));
-    writeText(level, "<view/>");
-    writeText(level + QStringLiteral(".phyxml"), physics.toUtf8());
+    const QString path = m_dir->filePath(QStringLiteral("held.kfml"));
+    writeText(path, QStringLiteral("<view>%1</view>").arg(QString(level).replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))).toUtf8());
+    writeText(path + QStringLiteral(".phyxml"), physics.toUtf8());
     KFLevelEditor window;
-    chooseFile(level);
+    chooseFile(path);
     QTest::mouseClick(window.form().openButton, Qt::LeftButton);
-    QCOMPARE(window.currentFileName(), level);
+    QCOMPARE(window.currentFileName(), path);
     QCOMPARE(countOf(window, CircleShapeItemType), 2);
     QCOMPARE(countOf(window, PinJointItemType), 1);
     QCOMPARE(shownProblem(window), message);
