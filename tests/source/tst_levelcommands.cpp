@@ -2335,10 +2335,10 @@ static QStringList levelsTheTestsHold()
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            QXmlStreamReader xml(readAll(path).split('\0').first());
-            while (!xml.atEnd() && !xml.isStartElement())
-                xml.readNext();
-            if (xml.name() == QLatin1String("view") || xml.name() == QLatin1String("space"))
+            // The first element's name, past a declaration and comments.
+            static const QRegularExpression root(QStringLiteral("<(?![?!])([\\w.-]+)"));
+            const QString name = root.match(QString::fromUtf8(readAll(path).split('\0').first())).captured(1);
+            if (name == QLatin1String("view") || name == QLatin1String("space"))
                 found << QDir::cleanPath(data.relativeFilePath(path));
         }
     }
