@@ -2868,6 +2868,9 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
     QTest::newRow("fill colour and a mass")
         << "M=1e30" << "<fill r=\"256\" g=\"0\" b=\"0\" pts=\"0,0, 10,0, 0,10\"/>"
         << several.arg(2).arg("1 mass, 1 colour channel", "a body's mass");
+    QTest::newRow("level bounds and edit scale past a float")
+        << "" << "<view left=\"-1e40\" right=\"1e39\" top=\"100\" editScale=\"-1e50\"/>"
+        << several.arg(3).arg("2 level bounds, 1 edit scale", "the level's left bound");
 }
 
 // Each value the open holds at a bound or replaces is counted, by kind, in
@@ -2897,7 +2900,8 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
     for (const QString& name : names)
         physics.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)), v[name]);
     const QString path = m_dir->filePath(QStringLiteral("held.kfml"));
-    writeText(path, QStringLiteral("<view>%1</view>").arg(QString(level).replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))).toUtf8());
+    const QString items = QString(level).replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")));
+    writeText(path, (items.startsWith(QLatin1String("<view")) ? items : QStringLiteral("<view>%1</view>").arg(items)).toUtf8());
     writeText(path + QStringLiteral(".phyxml"), physics.toUtf8());
     KFLevelEditor window;
     chooseFile(path);
