@@ -40,6 +40,70 @@ QString leftOut(int joints, int shapes)
     return parts.join(PhysicsReaderHelper::tr(" and "));
 }
 
+// How the open's message names each kind of value the physics reader held or
+// replaced: for one, for several, and a value of it.
+struct HeldText
+{
+    HeldValue kind;
+    const char* one;
+    const char* many;
+    const char* what;
+};
+
+const HeldText heldTexts[] = {
+    {HeldValue::Iterations, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "iteration count"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "iteration counts"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "the space's iteration count")},
+    {HeldValue::Gravity, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "gravity"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "gravities"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "the space's gravity")},
+    {HeldValue::Damping, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "damping"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "dampings"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "the space's damping")},
+    {HeldValue::Elasticity, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "elasticity"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "elasticities"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's elasticity")},
+    {HeldValue::Friction, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "friction"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "frictions"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's friction")},
+    {HeldValue::SurfaceVelocity, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "surface velocity"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "surface velocities"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's surface velocity")},
+    {HeldValue::Radius, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "radius"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "radii"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's radius")},
+    {HeldValue::ShapePoint, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "shape point"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "shape points"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's point")},
+    {HeldValue::Mass, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "mass"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "masses"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's mass")},
+    {HeldValue::Moment, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "moment of inertia"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "moments of inertia"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's moment of inertia")},
+    {HeldValue::Position, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "position"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "positions"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's position")},
+    {HeldValue::Velocity, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "velocity"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "velocities"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's velocity")},
+    {HeldValue::Force, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "force"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "forces"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's force")},
+    {HeldValue::Angle, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "angle"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "angles"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's angle")},
+    {HeldValue::AngularVelocity, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "angular velocity"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "angular velocities"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's angular velocity")},
+    {HeldValue::Torque, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "torque"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "torques"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's torque")},
+    {HeldValue::JointValue, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "joint value"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "joint values"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a joint's value")},
+};
+
+// Each value the physics reader held or replaced, told by the level's one note road.
+void noteHeldValues(IOTransformer& transformer, const cpSpaceSerializer& serializer)
+{
+    using Tr = PhysicsReaderHelper;
+    for (const HeldValue held : serializer.lastLoadHeldValues()) {
+        for (const HeldText& text : heldTexts) {
+            if (text.kind == held)
+                transformer.noteHeldValue(Tr::tr(text.one), Tr::tr(text.many), Tr::tr(text.what));
+        }
+    }
+}
+
 void colorEachConstraint(cpConstraint* constraint, void*)
 {
     auto* object = static_cast<QObject*>(cpConstraintGetUserData(constraint));
@@ -157,7 +221,9 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     QString reason;
     // A level file that is not there yet opens as an empty level (with the
     // physics file beside it, when there is one), which Save creates.
-    if (!transformer.load(view->space())) {
+    const bool loaded = transformer.load(view->space());
+    noteHeldValues(transformer, serializer);
+    if (!loaded) {
         if (!transformer.levelFileMissing())
             reason = transformer.errorString();
     } else if (transformer.rootName() != view->key()

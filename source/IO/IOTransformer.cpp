@@ -556,22 +556,32 @@ QString IOTransformer::unshownFilesMessage() const
     return message;
 }
 
-void IOTransformer::noteHeldValue(const QString& what)
+void IOTransformer::noteHeldValue(const QString& kind, const QString& kinds, const QString& what)
 {
-    m_held.append(what);
+    if (m_held.empty())
+        m_firstHeld = what;
+    const auto found = std::find_if(m_held.begin(), m_held.end(), [&kind](const HeldKind& k) { return k.one == kind; });
+    if (found != m_held.end())
+        ++found->count;
+    else
+        m_held.push_back({kind, kinds, 1});
 }
 
 QString IOTransformer::heldValuesMessage() const
 {
-    if (m_held.isEmpty())
+    int all = 0;
+    QStringList counted;
+    for (const HeldKind& kind : m_held) {
+        all += kind.count;
+        counted << tr("%1 %2").arg(kind.count).arg(kind.count == 1 ? kind.one : kind.many);
+    }
+    if (all == 0)
         return QString();
-    if (m_held.size() == 1)
-        return QCoreApplication::translate("IOTransformer", "1 value past the editor's bounds was held at them: %1")
-            .arg(m_held.first());
-    return QCoreApplication::translate("IOTransformer",
-                                       "%1 values past the editor's bounds were held at them; the first: %2")
-        .arg(m_held.size())
-        .arg(m_held.first());
+    if (all == 1)
+        return tr("1 value past the editor's bounds was held at them: %1").arg(m_firstHeld);
+    return tr("%1 values past the editor's bounds were held at them (%2); the first: %3")
+        .arg(all)
+        .arg(counted.join(tr(", ")), m_firstHeld);
 }
 
 void IOTransformer::noteUntiedSprite(long long shapeId, const QString& sprite)

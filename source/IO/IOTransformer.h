@@ -98,10 +98,12 @@ public:
     // One sentence on the files noted ("2 images could not be found; the
     // first: images/tree.png"); empty when every file was shown.
     QString unshownFilesMessage() const;
-    // A value the reader held at a bound of the editor's (what names it, for
-    // the user); one sentence on them all ("2 values past the editor's bounds
-    // were held at them; the first: ..."), empty when none was.
-    void noteHeldValue(const QString& what);
+    // A value a reader held at a bound of the editor's or replaced: its kind,
+    // named for one and for several ("mass", "masses"), and what names the
+    // value for the user. One sentence on them all, counted by kind ("3 values
+    // past the editor's bounds were held at them (2 masses, 1 position); the
+    // first: ..."), empty when none was.
+    void noteHeldValue(const QString& kind, const QString& kinds, const QString& what);
     QString heldValuesMessage() const;
 
     // A sprite untied on reading because a later one named the same shape
@@ -189,7 +191,15 @@ private:
     };
     // In the order the reader met them, and by kind and name.
     std::vector<UnshownFile> m_unshown;
-    QStringList m_held;
+    struct HeldKind
+    {
+        QString one;
+        QString many;
+        int count;
+    };
+    // By kind, in the order the reader met them, and the first value noted.
+    std::vector<HeldKind> m_held;
+    QString m_firstHeld;
     std::vector<std::pair<long long, QString>> m_untied;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;

@@ -674,7 +674,7 @@ void GraphicItem::read(IOTransformer& io)
         readOpacity = numberAttribute(io, "opacity") / 255.0;
     if (io.attributeExists("r")) {
         auto channel = [&io](const char* name) {
-            return qBound(0, decodeText(io.readAttribute(name)).toInt(), 255);
+            return heldColorChannel(io, decodeText(io.readAttribute(name)).toInt());
         };
         const int r = channel("r");
         const int g = channel("g");
@@ -710,6 +710,9 @@ void GraphicItem::read(IOTransformer& io)
     setPos(x, y);
     setZValue(z);
     setOpacity(readOpacity);
+    // Qt holds an opacity to 0..1.
+    if (opacity() != readOpacity)
+        io.noteHeldValue(tr("sprite opacity"), tr("sprite opacities"), tr("the opacity of the sprite %1").arg(file));
 
     if (io.attributeExists("angle"))
         setRotation(numberAttribute(io, "angle"));
@@ -720,7 +723,7 @@ void GraphicItem::read(IOTransformer& io)
         const double wanted = s == 0.0 ? 1.0 : s;
         setScale(boundedScale(wanted));
         if (scale() != wanted)
-            io.noteHeldValue(tr("the scale of the sprite %1").arg(file));
+            io.noteHeldValue(tr("sprite scale"), tr("sprite scales"), tr("the scale of the sprite %1").arg(file));
     }
     if (io.attributeExists("uid"))
         setProperty("uid", decodeText(io.readAttribute("uid")));
@@ -737,6 +740,8 @@ void GraphicItem::read(IOTransformer& io)
         if (io.attributeExists("anchorY"))
             a.setY(numberAttribute(io, "anchorY"));
         setAnchor(a);
+        if (m_anchor != a)
+            io.noteHeldValue(tr("sprite anchor"), tr("sprite anchors"), tr("the anchor of the sprite %1").arg(file));
     }
 
     readShapeId(io);

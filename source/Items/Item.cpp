@@ -1,5 +1,6 @@
 #include "Items/Item.h"
 
+#include "IO/IOTransformer.h"
 #include "IO/TextCodec.h"
 #include "Items/ShapePaint.h"
 #include "Scene/EditorScene.h"
@@ -36,6 +37,16 @@ double boundedCoordinate(double value)
 QPointF boundedCoordinates(const QPointF& point)
 {
     return QPointF(boundedCoordinate(point.x()), boundedCoordinate(point.y()));
+}
+
+int heldColorChannel(IOTransformer& io, int read)
+{
+    const int kept = std::clamp(read, 0, 255);
+    if (kept != read)
+        io.noteHeldValue(QCoreApplication::translate("Item", "colour channel"),
+                         QCoreApplication::translate("Item", "colour channels"),
+                         QCoreApplication::translate("Item", "a colour channel"));
+    return kept;
 }
 
 double boundedScale(double scale)

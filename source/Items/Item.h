@@ -12,6 +12,8 @@
 
 #include "Items/GroupRegistry.h"
 
+class IOTransformer;
+
 // Graphics item type ids reported by type(). UserType+19 and +22 have no class
 // but still count as joint ids.
 enum ItemType : int {
@@ -72,6 +74,9 @@ QPointF boundedCoordinates(const QPointF& point);
 // its sign kept. The file cannot say 0 (its readers take that as 1), so a
 // scale of no size is held at the smallest, and one that is no number is 1.
 double boundedScale(double scale);
+// A colour channel read from a level file, held to 0..255; one held is noted
+// for the open's message.
+int heldColorChannel(IOTransformer& io, int read);
 
 // Items the property panel may show: every id above UserType (signed compare).
 bool propertiesType(ItemType type);

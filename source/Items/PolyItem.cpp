@@ -336,18 +336,18 @@ void AbstractPolyItem::write(IOTransformer& io)
     io.writeAttribute("pts", encodeText(points.join(QStringLiteral(", "))));
 }
 
-static int colorComponent(const std::string& text)
+static int colorComponent(IOTransformer& io, const char* name)
 {
     // Out-of-range values clamp, as the colour's own setters would.
-    return std::clamp(decodeText(text).trimmed().toInt(nullptr, 10), 0, 255);
+    return heldColorChannel(io, decodeText(io.readAttribute(name)).trimmed().toInt(nullptr, 10));
 }
 
 void AbstractPolyItem::read(IOTransformer& io)
 {
     fan = io.readAttribute("fan") == "1";
-    color.setRed(colorComponent(io.readAttribute("r")));
-    color.setGreen(colorComponent(io.readAttribute("g")));
-    color.setBlue(colorComponent(io.readAttribute("b")));
+    color.setRed(colorComponent(io, "r"));
+    color.setGreen(colorComponent(io, "g"));
+    color.setBlue(colorComponent(io, "b"));
     const QStringList pieces = decodeText(io.readAttribute("pts")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<QPointF> points;
     points.reserve(pieces.size() / 2);

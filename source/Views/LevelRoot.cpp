@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QList>
 #include <QMetaObject>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "IO/ExtraAttributes.h"
+#include "IO/IOTransformer.h"
 #include "IO/TextCodec.h"
 #include "Items/ColorMarkerItem.h"
 #include "Items/GraphicItem.h"
@@ -21,6 +23,7 @@
 #include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
 #include "Views/EditorView.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 namespace {
 
@@ -128,19 +131,28 @@ void LevelRoot::readItems(IOTransformer& transformer, Make make, Registered regi
 
 void LevelRoot::read(IOTransformer& transformer)
 {
-    auto number = [&transformer](const char* name) {
-        return float(decodeNumber(transformer.readAttribute(name)));
+    // A value that is no number, or past a float's range, is refused by its
+    // setter: the level keeps its own, which the open tells.
+    auto number = [&transformer](const char* name, const QString& kind, const QString& kinds, const QString& what) {
+        const float value = float(decodeNumber(transformer.readAttribute(name)));
+        if (!isHeldValue(value))
+            transformer.noteHeldValue(kind, kinds, what);
+        return value;
+    };
+    const auto tr = [](const char* text) { return QCoreApplication::translate("LevelRoot", text); };
+    const auto bound = [&](const char* name, const char* what) {
+        return number(name, tr("level bound"), tr("level bounds"), tr(what));
     };
     if (transformer.attributeExists("bottom"))
-        m_view->setBoundsBottom(number("bottom"));
+        m_view->setBoundsBottom(bound("bottom", QT_TRANSLATE_NOOP("LevelRoot", "the level's bottom bound")));
     if (transformer.attributeExists("left"))
-        m_view->setBoundsLeft(number("left"));
+        m_view->setBoundsLeft(bound("left", QT_TRANSLATE_NOOP("LevelRoot", "the level's left bound")));
     if (transformer.attributeExists("top"))
-        m_view->setBoundsTop(number("top"));
+        m_view->setBoundsTop(bound("top", QT_TRANSLATE_NOOP("LevelRoot", "the level's top bound")));
     if (transformer.attributeExists("right"))
-        m_view->setBoundsRight(number("right"));
+        m_view->setBoundsRight(bound("right", QT_TRANSLATE_NOOP("LevelRoot", "the level's right bound")));
     if (transformer.attributeExists("editScale"))
-        m_view->setEditScale(number("editScale"));
+        m_view->setEditScale(number("editScale", tr("edit scale"), tr("edit scales"), tr("the level's edit scale")));
     // A colour that is missing or no colour keeps the level's default: an
     // invalid one would be painted and saved as black.
     auto color = [&transformer](const char* name) {

@@ -2149,7 +2149,7 @@ void TestKFLevelEditor::nestOfScalesStaysWithinItsBound()
         QCOMPARE(window.currentFileName(), path);
         const QString said = shownProblem(window);
         // The second sprite is held at 1e3, the third at 1.
-        QVERIFY2(said.startsWith(QStringLiteral("2 values past the editor's bounds were held at them; the first: "
+        QVERIFY2(said.startsWith(QStringLiteral("2 values past the editor's bounds were held at them (2 sprite scales); the first: "
                                                 "the scale of the sprite ")),
                  qPrintable(said));
         double product = 1;

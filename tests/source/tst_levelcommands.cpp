@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsTextItem>
@@ -6,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -369,6 +371,8 @@ private slots:
     void stretchedPivotIsReadJoined();
     void markedFilesStillOpen();
     void valuesPastTheirBoundsAreHeld();
+    void valuesHeldOnOpenAreToldByKind_data();
+    void valuesHeldOnOpenAreToldByKind();
     void whatCannotBeReadIsCounted_data();
     void whatCannotBeReadIsCounted();
     void editedValuesReadBackAsWritten_data();
@@ -2501,6 +2505,28 @@ void TestLevelCommands::editedValuesReadBackAsWritten()
     QCOMPARE(readAll(path), first);
 }
 
+// Every level file, and every physics file, under tests/data and the fuzzers'
+// corpus (named from tests/data), but those whose root is not a level.
+static QStringList levelsTheTestsHold()
+{
+    QStringList found;
+    const QDir data(testDataPath(QString()));
+    for (const QString& folder : {QStringLiteral("."), QStringLiteral("../fuzz/corpus")}) {
+        QDirIterator it(data.filePath(folder), {QStringLiteral("*.xml"), QStringLiteral("*.kfml"), QStringLiteral("*.phyxml")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // The first element's name, past a declaration and comments.
+            static const QRegularExpression root(QStringLiteral("<(?![?!])([\\w.-]+)"));
+            const QString name = root.match(QString::fromUtf8(readAll(path).split('\0').first())).captured(1);
+            if (name == QLatin1String("view") || name == QLatin1String("space"))
+                found << QDir::cleanPath(data.relativeFilePath(path));
+        }
+    }
+    found.sort();
+    return found;
+}
+
 // What a save writes opens as it was written: saving it again writes the
 // same bytes.
 void TestLevelCommands::saveAgainWritesTheSameBytes_data()
@@ -2528,11 +2554,18 @@ void TestLevelCommands::saveAgainWritesTheSameBytes_data()
     QTest::newRow("a pivot whose anchors are a little apart") << "pivot" << QString();
     QTest::newRow("a pivot a little apart, far from the origin") << "pivot far" << QString();
     QTest::newRow("a pivot joined far from both bodies") << "pivot wide" << QString();
-    // Every level fixture, opened and saved; a physics file alone with an
-    // empty level.
-    for (const char* fixture : {"io/declared.xml", "io/plain.xml", "io/siblings.xml", "sprites/level.xml",
-                                "io/gravity.phyxml", "physics/delegate.phyxml", "physics/exact.phyxml"})
-        QTest::addRow("fixture %s", fixture) << "fixture" << QString::fromLatin1(fixture);
+    // Pivots on turned bodies, joined or a little apart (the file's column
+    // holds the seed of their places): anchors read back as written.
+    for (int seed = 0; seed < 32; ++seed) {
+        QTest::addRow("a pivot on turned bodies, joined (%d)", seed) << "turned joined" << QString::number(seed);
+        QTest::addRow("a pivot on turned bodies, a little apart (%d)", seed) << "turned apart" << QString::number(seed);
+    }
+    // Segments on the space's static body after moving shapes.
+    QTest::newRow("static shapes") << "static" << QString();
+    // Every level the tests hold, opened and saved; a physics file alone with
+    // an empty level.
+    for (const QString& fixture : levelsTheTestsHold())
+        QTest::addRow("fixture %s", qPrintable(fixture)) << "fixture" << fixture;
     QTest::newRow("a sheet a hair above a path")
         << "file"
         << "<view><spritesheet file=\"%2\" z=\"1000000000.4\"/>"
@@ -2546,13 +2579,18 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
     const QString path = m_dir->filePath(QStringLiteral("again.kfml"));
     const QString physics = path + QStringLiteral(".phyxml");
     if (level == QLatin1String("fixture")) {
+        const QByteArray text = readAll(testDataPath(file));
         if (file.endsWith(QLatin1String(".phyxml"))) {
             writeText(path, "<view/>");
-            QVERIFY(copyFixture(file, physics));
+            writeText(physics, text);
         } else {
-            writeText(path, readAll(testDataPath(file)).replace("@DATA@", testDataPath(QStringLiteral("sprites")).toUtf8()));
+            // A level of the open road's corpus carries its physics file after a NUL (and a tail of edits, not used).
+            const QList<QByteArray> parts = text.split('\0');
+            writeText(path, QByteArray(parts.first()).replace("@DATA@", testDataPath(QStringLiteral("sprites")).toUtf8()));
+            if (parts.size() > 1)
+                writeText(physics, parts[1]);
         }
-    } else {
+    } else if (!level.startsWith(QLatin1String("turned"))) {
         writeText(path, QString(file)
                             .replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")))
                             .replace(QLatin1String("%2"), testDataPath(QStringLiteral("sprites/sheet.plist")))
@@ -2590,6 +2628,46 @@ void TestLevelCommands::saveAgainWritesTheSameBytes()
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         delete question;
         QCOMPARE(window.currentFileName(), path);
+    } else if (level.startsWith(QLatin1String("turned"))) {
+        QRandomGenerator random(file.toUInt());
+        const auto anywhere = [&random](double size) { return (random.generateDouble() * 2 - 1) * size; };
+        // Bodies and joints of every size up to thousands, so that an anchor
+        // may hold far more digits in one coordinate than in the other.
+        const double size = std::pow(10.0, 1 + file.toInt() % 3);
+        const QPointF at(anywhere(size), anywhere(size));
+        // Apart, so that the joint's ends are drawn on one body each.
+        const QPointF atB = at + QPointF(size + 25, anywhere(size));
+        CircleShapeItem* a = addCircle(window, at);
+        CircleShapeItem* b = addCircle(window, atB);
+        a->setItemRotation(float(anywhere(180)));
+        b->setItemRotation(float(anywhere(180)));
+        auto* pivot = addJoint<PivotJointItem>(window, at, atB);
+        cpConstraint* joint = pivot->constraint();
+        QCOMPARE(cpConstraintGetBodyA(joint), cpShapeGetBody(a->cpshape()));
+        const cpVect world = cpv(at.x() + anywhere(size), at.y() + anywhere(size));
+        cpPivotJointSetAnchorA(joint, cpBodyWorldToLocal(cpConstraintGetBodyA(joint), world));
+        const cpVect apart = level == QLatin1String("turned apart") ? cpv(anywhere(5e-4), anywhere(5e-4)) : cpvzero;
+        cpPivotJointSetAnchorB(joint, cpvadd(cpBodyWorldToLocal(cpConstraintGetBodyB(joint), world), apart));
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+        QCOMPARE(shownProblem(window), QString());
+    } else if (level == QLatin1String("static")) {
+        // Moving shapes first, so that the static ones are not the first
+        // the space numbers.
+        for (int i = 0; i < 3; ++i)
+            addCircle(window, QPointF(40 * i, 100));
+        SegmentTool segmentTool(canvas);
+        for (int i = 0; i < 4; ++i) {
+            const QPointF from(60 * i, -50);
+            auto* segment = new SegmentShapeItem(canvas->space(), segmentTool.createDefaultShape(canvas->space(), cpv(from.x(), from.y())));
+            canvas->editorScene()->addItem(segment);
+            for (const QPointF& end : {from, from + QPointF(40, -i)}) {
+                auto* node = new LineItemNode(segment, nullptr);
+                canvas->editorScene()->addItem(node);
+                node->setPos(end);
+                node->updateEdges();
+            }
+        }
+        QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     } else if (level.startsWith(QLatin1String("pivot"))) {
         // Bodies A and B, where the pivot is joined, and how far B's end is then moved.
         QPointF at(200, 0), atB(300, 0), joinedAt = at;
@@ -2939,6 +3017,80 @@ void TestLevelCommands::valuesPastTheirBoundsAreHeld()
                                    // Six digits would fold the polygon's vertices onto each other.
                                    QByteArray("<vert x=\"-1000000000\" y=\"1\" />")})
         QVERIFY2(saved.contains(text), text.constData());
+}
+
+void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
+{
+    // Values of the physics file as NAME=text pairs, over the defaults below,
+    // and items of the level file (%1 the image).
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("message");
+    const QString several = QStringLiteral("%1 values past the editor's bounds were held at them (%2); the first: %3");
+    QTest::newRow("none") << "" << "" << "";
+    QTest::newRow("mass and moment of inertia")
+        << "M=1e30;I=1e30" << "" << several.arg(2).arg("1 mass, 1 moment of inertia", "a body's mass");
+    QTest::newRow("two masses") << "M=1e30;M2=-1" << "" << several.arg(2).arg("2 masses", "a body's mass");
+    QTest::newRow("position") << "PX=1e30" << ""
+                              << "1 value past the editor's bounds was held at them: a body's position";
+    QTest::newRow("velocity and force") << "V=-1e30;F=1e30" << ""
+                                        << several.arg(2).arg("1 velocity, 1 force", "a body's velocity");
+    QTest::newRow("turns") << "A=1e10;W=1e10;T=-1e10" << ""
+                           << several.arg(3).arg("1 angular velocity, 1 torque, 1 angle", "a body's angular velocity");
+    QTest::newRow("surface") << "E=150;U=2e4;SV=1e30" << ""
+                             << several.arg(3).arg("1 elasticity, 1 friction, 1 surface velocity", "a shape's elasticity");
+    QTest::newRow("space") << "ITER=5000;GY=-1e7;DAMP=2" << ""
+                           << several.arg(3).arg("1 iteration count, 1 gravity, 1 damping", "the space's iteration count");
+    QTest::newRow("radius and joint values") << "R=-5;AN=1e30;D=-3;B=7" << ""
+                                             << several.arg(4).arg("1 radius, 3 joint values", "a shape's radius");
+    QTest::newRow("sprite anchor, opacity and colour")
+        << "" << "<item file=\"%1\" x=\"0\" y=\"0\" anchorX=\"1e30\" opacity=\"300\" r=\"300\" g=\"-1\" b=\"0\"/>"
+        << several.arg(4).arg("2 colour channels, 1 sprite opacity, 1 sprite anchor", "a colour channel");
+    QTest::newRow("fill colour and a mass")
+        << "M=1e30" << "<fill r=\"256\" g=\"0\" b=\"0\" pts=\"0,0, 10,0, 0,10\"/>"
+        << several.arg(2).arg("1 mass, 1 colour channel", "a body's mass");
+    QTest::newRow("level bounds and edit scale past a float")
+        << "" << "<view left=\"-1e40\" right=\"1e39\" top=\"100\" editScale=\"-1e50\"/>"
+        << several.arg(3).arg("2 level bounds, 1 edit scale", "the level's left bound");
+}
+
+// Each value the open holds at a bound or replaces is counted, by kind, in
+// the open's message; the level opens titled, nothing was lost.
+void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, level);
+    QFETCH(QString, message);
+    QMap<QString, QString> v{{"ITER", "10"}, {"GY", "-10"}, {"DAMP", "1"}, {"R", "10"}, {"E", "0.5"}, {"U", "0.5"},
+                             {"SV", "0"}, {"M", "1"}, {"I", "100"}, {"PX", "0"}, {"V", "0"}, {"F", "0"}, {"A", "0"},
+                             {"W", "0"}, {"T", "0"}, {"M2", "1"}, {"AN", "0"}, {"D", "100"}, {"B", "0.1"}};
+    for (const QString& pair : values.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1);
+    QString physics = QStringLiteral(
+        "<space><iterations>ITER</iterations><gravity x=\"0\" y=\"GY\" /><damping>DAMP</damping>"
+        "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>R</radius><id>1</id><e>E</e><u>U</u>"
+        "<surface_v x=\"SV\" y=\"0\" /><body_id>1</body_id><body><id>1</id><mass>M</mass><inertia>I</inertia>"
+        "<p x=\"PX\" y=\"0\" /><v x=\"V\" y=\"0\" /><f x=\"F\" y=\"0\" /><a>A</a><w>W</w><t>T</t></body></shape>"
+        "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>10</radius><id>2</id><body_id>2</body_id>"
+        "<body><id>2</id><mass>M2</mass><inertia>100</inertia><p x=\"100\" y=\"0\" /></body></shape>"
+        "<constraint type=\"pin\"><anchr1 x=\"AN\" y=\"0\" /><anchr2 x=\"0\" y=\"0\" /><dist>D</dist><id>3</id>"
+        "<body_a_id>1</body_a_id><body_b_id>2</body_b_id><biasCoef>B</biasCoef></constraint></space>");
+    // Longest names first, so that M does not take M2's place.
+    QStringList names = v.keys();
+    std::sort(names.begin(), names.end(), [](const QString& l, const QString& r) { return l.size() > r.size(); });
+    for (const QString& name : names)
+        physics.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)), v[name]);
+    const QString path = m_dir->filePath(QStringLiteral("held.kfml"));
+    const QString items = QString(level).replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png")));
+    writeText(path, (items.startsWith(QLatin1String("<view")) ? items : QStringLiteral("<view>%1</view>").arg(items)).toUtf8());
+    writeText(path + QStringLiteral(".phyxml"), physics.toUtf8());
+    KFLevelEditor window;
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    QCOMPARE(countOf(window, CircleShapeItemType), 2);
+    QCOMPARE(countOf(window, PinJointItemType), 1);
+    QCOMPARE(shownProblem(window), message);
 }
 
 // What cannot be held at all is left out, counted, and the level opens

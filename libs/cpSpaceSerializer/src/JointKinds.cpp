@@ -164,27 +164,34 @@ bool placesAnchor(const cpBody* asRead, cpVect anchor, cpVect world)
     return cpvdist(cpBodyWorldToLocal(asRead, world), anchor) <= 1e-5 * cpvlength(anchor) + 1e-9;
 }
 
-// Written as it will be read. A reader builds a pivot at its world anchor:
-// that point is body A's anchor carried into the world, with six digits when
-// they give the anchors back (the text of an ordinary pivot, as always), with
-// every digit when the bodies are so far out that six would move the joint.
-// Body B's anchor is that point seen from body B as read, so a stretched
-// pivot is read joined there and a second save writes the same text.
+// Written as it will be read, so that what is read writes the same text
+// again. A reader builds a pivot at its world anchor and keeps anchor A as
+// written where the anchor meets that point to its six digits (makePivot),
+// else takes it from the point. The point written is the joint's own, with
+// six digits, where anchor A read either way keeps its text (an ordinary
+// pivot, as always); else body A's anchor carried into the world by body A as
+// read, with six digits, or with every digit when the bodies are so far out
+// that six would move the joint. Body B's anchor is that point seen from body
+// B as read, so a stretched pivot is read joined there. The choice follows
+// only from what reads back as it was (the bodies and anchor A as read), not
+// from body B's anchor, which a reader moves.
 void writePivot(const cpConstraint* c, JointValues& v)
 {
     cpBody* readA = bodyAsRead(cpConstraintGetBodyA(c));
     cpBody* readB = bodyAsRead(cpConstraintGetBodyB(c));
     const cpVect anchorA = readBackPoint(v.points[0]);
-    const cpVect anchorB = readBackPoint(v.points[1]);
     const cpVect world = cpBodyLocalToWorld(readA, anchorA);
-    // Anchor B is given back only where the anchors meet.
-    const bool joined = pivotReadsFromWorld(readA, readB, anchorA, anchorB, world);
+    const cpVect seenFromB = cpBodyWorldToLocal(readB, world);
+    // Six digits of the point give both anchors back to a reader that builds
+    // the joint from the point alone.
     const auto places = [&](cpVect point) {
-        return placesAnchor(readA, anchorA, point) && (!joined || placesAnchor(readB, anchorB, point));
+        return placesAnchor(readA, anchorA, point) && placesAnchor(readB, seenFromB, point);
     };
-    // The world anchor as the joint has it, then as it will be read.
+    const auto keepsAnchorA = [&](cpVect point) {
+        return cpveql(readBackPoint(world), point) || cpveql(readBackPoint(cpBodyWorldToLocal(readA, point)), anchorA);
+    };
     cpVect written = readBackPoint(v.points[2]);
-    if (!places(written)) {
+    if (!places(written) || !keepsAnchorA(written)) {
         written = readBackPoint(world);
         v.points[2] = world;
         if (!places(written)) {

@@ -99,6 +99,19 @@ void storeConstraintLimits(cpConstraint* c, cpFloat maxForce, cpFloat maxBias, c
     c->errorBias = errorBias;
 }
 
+std::vector<cpShape*> shapesInAddedOrder(cpSpace* space)
+{
+    std::vector<cpShape*> shapes;
+    for (cpSpatialIndex* index : {space->dynamicShapes, space->staticShapes}) {
+        const size_t first = shapes.size();
+        cpSpatialIndexEach(index, [](void* s, void* d) { static_cast<std::vector<cpShape*>*>(d)->push_back(static_cast<cpShape*>(s)); }, &shapes);
+        // The space numbers each shape it takes from a counter.
+        std::sort(shapes.begin() + std::ptrdiff_t(first), shapes.end(),
+                  [](const cpShape* a, const cpShape* b) { return a->hashid < b->hashid; });
+    }
+    return shapes;
+}
+
 void freeSpaceWithContents(cpSpace* space)
 {
     std::vector<cpConstraint*> constraints;

@@ -69,13 +69,6 @@ struct WriteContext
     TiXmlElement* spaceElm;
 };
 
-static void writeShape(cpShape* shape, void* data)
-{
-    WriteContext* ctx = static_cast<WriteContext*>(data);
-    if (TiXmlElement* elm = ctx->serializer->createShapeElm(shape))
-        ctx->spaceElm->LinkEndChild(elm);
-}
-
 static void writeConstraint(cpConstraint* constraint, void* data)
 {
     WriteContext* ctx = static_cast<WriteContext*>(data);
@@ -129,8 +122,10 @@ void cpSpaceSerializer::addToSave(AtomicSave& files, cpSpace& s, const char* fil
     spaceElm->LinkEndChild(createPointElm("gravity", cpSpaceGetGravity(m_space)));
     spaceElm->LinkEndChild(createValueElm("damping", cpSpaceGetDamping(m_space)));
 
+    for (cpShape* shape : shapesInAddedOrder(m_space))
+        if (TiXmlElement* elm = createShapeElm(shape))
+            spaceElm->LinkEndChild(elm);
     WriteContext ctx { this, spaceElm };
-    cpSpaceEachShape(m_space, writeShape, &ctx);
     cpSpaceEachConstraint(m_space, writeConstraint, &ctx);
 
     // A name that is missing is refused by the group's commit, as every file's is.

@@ -109,9 +109,21 @@ T getAttribute(TiXmlElement* elm, const char* name)
     return stringToValue<T>(elm ? elm->Attribute(name) : nullptr);
 }
 
-static cpVect readPoint(TiXmlElement* elm)
+double cpSpaceSerializer::held(HeldValue kind, double read, double kept)
 {
-    return boundedPoint(cpv(getAttribute<double>(elm, "x"), getAttribute<double>(elm, "y")));
+    // A value that is no number is replaced as well.
+    if (!(kept == read))
+        m_heldValues.push_back(kind);
+    return kept;
+}
+
+cpVect cpSpaceSerializer::heldPoint(HeldValue kind, TiXmlElement* elm)
+{
+    const cpVect read = cpv(getAttribute<double>(elm, "x"), getAttribute<double>(elm, "y"));
+    const cpVect kept = boundedPoint(read);
+    if (!(kept.x == read.x && kept.y == read.y))
+        m_heldValues.push_back(kind);
+    return kept;
 }
 
 cpSpace* cpSpaceSerializer::load(const char* filename)
@@ -126,6 +138,7 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_loadedSaveMark.clear();
     m_skippedShapes = 0;
     m_skippedJoints = 0;
+    m_heldValues.clear();
     m_loadFoundNoFile = false;
     if (!s)
         return s;
@@ -173,13 +186,20 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
 
     // Without the element the space keeps its own count.
-    if (root->FirstChildElement("iterations"))
-        cpSpaceSetIterations(m_space, boundedIterations(createValue<int>("iterations", root)));
-    TiXmlElement* gravityElm = root->FirstChildElement("gravity");
-    cpSpaceSetGravity(m_space, gravityElm ? cpv(boundedGravity(getAttribute<double>(gravityElm, "x")),
-                                                boundedGravity(getAttribute<double>(gravityElm, "y")))
-                                          : cpvzero);
-    cpSpaceSetDamping(m_space, boundedDamping(createValue<double>("damping", root)));
+    if (root->FirstChildElement("iterations")) {
+        const int iterations = createValue<int>("iterations", root);
+        cpSpaceSetIterations(m_space, int(held(HeldValue::Iterations, iterations, boundedIterations(iterations))));
+    }
+    cpVect gravity = cpvzero;
+    if (TiXmlElement* gravityElm = root->FirstChildElement("gravity")) {
+        const cpVect read = cpv(getAttribute<double>(gravityElm, "x"), getAttribute<double>(gravityElm, "y"));
+        gravity = cpv(boundedGravity(read.x), boundedGravity(read.y));
+        if (!(gravity.x == read.x && gravity.y == read.y))
+            m_heldValues.push_back(HeldValue::Gravity);
+    }
+    cpSpaceSetGravity(m_space, gravity);
+    const double damping = createValue<double>("damping", root);
+    cpSpaceSetDamping(m_space, held(HeldValue::Damping, damping, boundedDamping(damping)));
 
     for (TiXmlElement* elm = root->FirstChildElement("shape"); elm; elm = elm->NextSiblingElement("shape")) {
         cpShape* shape = createShape(elm);
@@ -248,9 +268,11 @@ cpShape* cpSpaceSerializer::createShape(TiXmlElement* elm)
     m_shapeMap[id] = shape;
 
     cpShapeSetSensor(shape, createValue<int>("sensor", elm) != 0);
-    cpShapeSetElasticity(shape, boundedElasticity(createValue<double>("e", elm)));
-    cpShapeSetFriction(shape, boundedFriction(createValue<double>("u", elm)));
-    cpShapeSetSurfaceVelocity(shape, createPoint("surface_v", elm));
+    const double elasticity = createValue<double>("e", elm);
+    cpShapeSetElasticity(shape, held(HeldValue::Elasticity, elasticity, boundedElasticity(elasticity)));
+    const double friction = createValue<double>("u", elm);
+    cpShapeSetFriction(shape, held(HeldValue::Friction, friction, boundedFriction(friction)));
+    cpShapeSetSurfaceVelocity(shape, createPoint("surface_v", elm, HeldValue::SurfaceVelocity));
     cpShapeSetCollisionType(shape, static_cast<cpCollisionType>(createValue<unsigned long>("collision_type", elm)));
     const cpGroup group = static_cast<cpGroup>(createValue<unsigned long>("group", elm));
     const cpBitmask layers = static_cast<cpBitmask>(createValue<unsigned int>("layers", elm));
@@ -271,8 +293,9 @@ cpShape* cpSpaceSerializer::createCircle(TiXmlElement* elm)
     cpBody* body = createBody(elm);
     if (!body)
         return nullptr;
-    const double radius = boundedLength(createValue<double>("radius", elm));
-    return cpCircleShapeNew(body, radius, createPoint("offset", elm));
+    const double radius = createValue<double>("radius", elm);
+    const double kept = held(HeldValue::Radius, radius, boundedLength(radius));
+    return cpCircleShapeNew(body, kept, createPoint("offset", elm, HeldValue::ShapePoint));
 }
 
 cpShape* cpSpaceSerializer::createSegment(TiXmlElement* elm)
@@ -280,10 +303,10 @@ cpShape* cpSpaceSerializer::createSegment(TiXmlElement* elm)
     cpBody* body = createBody(elm);
     if (!body)
         return nullptr;
-    const cpVect a = createPoint("a", elm);
-    const cpVect b = createPoint("b", elm);
-    const double radius = boundedLength(createValue<double>("radius", elm));
-    return cpSegmentShapeNew(body, a, b, radius);
+    const cpVect a = createPoint("a", elm, HeldValue::ShapePoint);
+    const cpVect b = createPoint("b", elm, HeldValue::ShapePoint);
+    const double radius = createValue<double>("radius", elm);
+    return cpSegmentShapeNew(body, a, b, held(HeldValue::Radius, radius, boundedLength(radius)));
 }
 
 cpShape* cpSpaceSerializer::createPoly(TiXmlElement* elm)
@@ -296,11 +319,15 @@ cpShape* cpSpaceSerializer::createPoly(TiXmlElement* elm)
         const int expected = getAttribute<int>(vertsElm, "numVerts");
         for (TiXmlElement* v = vertsElm->FirstChildElement("vert");
              v && static_cast<long long>(verts.size()) < expected; v = v->NextSiblingElement("vert"))
-            verts.push_back(readPoint(v));
+            verts.push_back(heldPoint(HeldValue::ShapePoint, v));
     }
-    const cpVect offset = createPoint("offset", elm);
-    for (cpVect& v : verts)
-        v = boundedPoint(cpvadd(v, offset));
+    const cpVect offset = createPoint("offset", elm, HeldValue::ShapePoint);
+    for (cpVect& v : verts) {
+        const cpVect moved = cpvadd(v, offset);
+        v = boundedPoint(moved);
+        if (!cpveql(v, moved))
+            m_heldValues.push_back(HeldValue::ShapePoint);
+    }
     // The file holds the vertices clockwise; anything that is not a convex
     // clockwise outline would break the collision code.
     if (!isValidClockwisePolygon(verts.data(), static_cast<int>(verts.size())))
@@ -327,16 +354,23 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
     const double inertia = createValue<double>("inertia", elm);
     // As the editor makes a body of infinite mass: one that forces never move,
     // kept outside the space, whose mass can be made finite again.
-    cpBody* body = mass == INFINITY
-        ? cpBodyNewKinematic()
-        : cpBodyNew(boundedMass(mass), inertia == INFINITY ? INFINITY : boundedMass(inertia));
+    cpBody* body = nullptr;
+    if (mass == INFINITY) {
+        body = cpBodyNewKinematic();
+    } else {
+        const double kept = held(HeldValue::Mass, mass, boundedMass(mass));
+        body = cpBodyNew(kept, inertia == INFINITY ? INFINITY : held(HeldValue::Moment, inertia, boundedMass(inertia)));
+    }
 
-    cpBodySetPosition(body, createPoint("p", elm));
-    cpBodySetVelocity(body, createPoint("v", elm));
-    cpBodySetForce(body, createPoint("f", elm));
-    cpBodySetAngularVelocity(body, boundedMagnitude(createValue<double>("w", elm)));
-    cpBodySetTorque(body, boundedMagnitude(createValue<double>("t", elm)));
-    cpBodySetAngle(body, boundedMagnitude(createValue<double>("a", elm)));
+    cpBodySetPosition(body, createPoint("p", elm, HeldValue::Position));
+    cpBodySetVelocity(body, createPoint("v", elm, HeldValue::Velocity));
+    cpBodySetForce(body, createPoint("f", elm, HeldValue::Force));
+    const double w = createValue<double>("w", elm);
+    cpBodySetAngularVelocity(body, held(HeldValue::AngularVelocity, w, boundedMagnitude(w)));
+    const double t = createValue<double>("t", elm);
+    cpBodySetTorque(body, held(HeldValue::Torque, t, boundedMagnitude(t)));
+    const double a = createValue<double>("a", elm);
+    cpBodySetAngle(body, held(HeldValue::Angle, a, boundedMagnitude(a)));
     m_bodyMap[bodyId] = body;
 
     if (m_delegate && bodyId != 0 && !m_delegate->reading(body, bodyId)) {
@@ -397,7 +431,8 @@ cpConstraint* cpSpaceSerializer::createConstraint(TiXmlElement* elm)
     // would feed the error back instead of correcting it.
     const double maxForce = createValue<double>("maxForce", elm);
     cpConstraintSetMaxForce(constraint, maxForce >= 0 ? maxForce : INFINITY);
-    cpConstraintSetErrorBias(constraint, boundedErrorBias(createValue<double>("biasCoef", elm)));
+    const double bias = createValue<double>("biasCoef", elm);
+    cpConstraintSetErrorBias(constraint, held(HeldValue::JointValue, bias, boundedErrorBias(bias)));
     const double maxBias = createValue<double>("maxBias", elm);
     cpConstraintSetMaxBias(constraint, maxBias >= 0 ? maxBias : INFINITY);
 
@@ -422,20 +457,22 @@ cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement
         if (parameter.bound == JointParameter::Bound::Written)
             continue;
         values.present[i] = elm->FirstChildElement(parameter.name) != nullptr;
-        if (parameter.isPoint())
-            values.points[i] = createPoint(parameter.name, elm);
-        else
-            values.numbers[i] = parameter.kept(createValue<double>(parameter.name, elm));
+        if (parameter.isPoint()) {
+            values.points[i] = createPoint(parameter.name, elm, HeldValue::JointValue);
+        } else {
+            const double read = createValue<double>(parameter.name, elm);
+            values.numbers[i] = held(HeldValue::JointValue, read, parameter.kept(read));
+        }
     }
     if (!kind.accepts(values))
         return nullptr;
     return kind.make(a, b, values);
 }
 
-cpVect cpSpaceSerializer::createPoint(const char* name, TiXmlElement* parent)
+cpVect cpSpaceSerializer::createPoint(const char* name, TiXmlElement* parent, HeldValue kind)
 {
     TiXmlElement* elm = parent ? parent->FirstChildElement(name) : nullptr;
     if (!elm)
         return cpvzero;
-    return readPoint(elm);
+    return heldPoint(kind, elm);
 }

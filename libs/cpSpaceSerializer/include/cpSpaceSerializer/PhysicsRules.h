@@ -180,20 +180,4 @@ inline bool isStretchedPivot(const cpConstraint* constraint)
     return cpvdist(worldA, worldB) > std::max(1e-3, digits);
 }
 
-// True when a pivot's anchors both meet at this world anchor to the digits
-// written, and rebuilding them from it, as a reader does, gives them back.
-inline bool pivotReadsFromWorld(const cpBody* a, const cpBody* b, cpVect anchorA, cpVect anchorB, cpVect world)
-{
-    const cpVect worldA = cpBodyLocalToWorld(a, anchorA);
-    const cpVect worldB = cpBodyLocalToWorld(b, anchorB);
-    const double scale = cpvlength(cpBodyGetPosition(a)) + cpvlength(cpBodyGetPosition(b)) + cpvlength(anchorA)
-        + cpvlength(anchorB) + cpvlength(world);
-    const double precision = 1e-5 * scale + 1e-12;
-    if (cpvdist(worldA, world) > precision || cpvdist(worldB, world) > precision)
-        return false;
-    // Each anchor to its own six digits.
-    return cpvdist(cpBodyWorldToLocal(a, world), anchorA) <= 1e-5 * cpvlength(anchorA) + 1e-9
-        && cpvdist(cpBodyWorldToLocal(b, world), anchorB) <= 1e-5 * cpvlength(anchorB) + 1e-9;
-}
-
 #endif // PHYSICSRULES_H

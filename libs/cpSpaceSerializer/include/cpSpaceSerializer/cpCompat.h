@@ -255,6 +255,13 @@ void constraintForgetBody(cpConstraint* c, const cpBody* body);
 // wake both, which would start a sleeping level moving).
 void storeConstraintLimits(cpConstraint* c, cpFloat maxForce, cpFloat maxBias, cpFloat errorBias);
 
+// The space's shapes as a writer lists them: the moving ones, then the static
+// ones, each in the order they were added to the space. The engine's own walk
+// goes by a hash of that order, which wraps round differently as the count of
+// shapes before them changes (the static shapes of a level moved on each save
+// and reopen).
+std::vector<cpShape*> shapesInAddedOrder(cpSpace* space);
+
 // ---------------------------------------------------------------------------
 // Teardown of a space that no scene items own (loaders, tools, tests): removes
 // and frees every constraint, shape and body (bodies outside the space that a

@@ -17,6 +17,28 @@
 class AtomicSave;
 struct JointKind;
 
+// The kinds of values a load holds at their bounds (PhysicsRules.h) or
+// replaces (no number, read as 0), as its owner tells them to the user.
+enum class HeldValue {
+    Iterations,
+    Gravity,
+    Damping,
+    Elasticity,
+    Friction,
+    SurfaceVelocity,
+    Radius,
+    ShapePoint,
+    Mass,
+    Moment,
+    Position,
+    Velocity,
+    Force,
+    Angle,
+    AngularVelocity,
+    Torque,
+    JointValue,
+};
+
 // The root attribute through which a level and its physics file name the save
 // that wrote them, so that a pair torn by a save cut short between its renames
 // is seen on the next open. Readers of the files ignore it.
@@ -79,6 +101,9 @@ public:
     // the file lacks, a gear of ratio 0). What the delegate refused is not counted.
     int lastLoadSkippedShapes() const { return m_skippedShapes; }
     int lastLoadSkippedJoints() const { return m_skippedJoints; }
+    // Each value of the last load held at its bound or replaced, in the order
+    // met (a point counts once).
+    const std::vector<HeldValue>& lastLoadHeldValues() const { return m_heldValues; }
     // The save mark of the file last loaded ("" for a file without one).
     const std::string& loadedSaveMark() const { return m_loadedSaveMark; }
     // Written on the root of every file saved from now on; "" writes none.
@@ -129,7 +154,7 @@ public:
     cpShape* createPoly(TiXmlElement* elm);
     // A joint of the kind from its element; null when its bodies or values are refused.
     cpConstraint* createJoint(const JointKind& kind, TiXmlElement* elm);
-    cpVect createPoint(const char* name, TiXmlElement* parent);
+    cpVect createPoint(const char* name, TiXmlElement* parent, HeldValue kind);
 
 protected:
     cpSpaceSerializerDelegate* m_delegate;
@@ -151,6 +176,12 @@ private:
     // Bodies built during the current load, so that a body left without any
     // shape (all refused or invalid) can be taken out and freed again.
     std::vector<cpBody*> m_loadedBodies;
+
+    std::vector<HeldValue> m_heldValues;
+
+    // The value kept of one read: counted as held when it is not the value read.
+    double held(HeldValue kind, double read, double kept);
+    cpVect heldPoint(HeldValue kind, TiXmlElement* elm);
 
     // True when the shape element names a body the delegate refused.
     bool refusedBody(TiXmlElement* shapeElm) const;
