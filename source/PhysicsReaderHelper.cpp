@@ -96,12 +96,17 @@ const HeldText heldTexts[] = {
 void noteHeldValues(IOTransformer& transformer, const cpSpaceSerializer& serializer)
 {
     using Tr = PhysicsReaderHelper;
-    for (const HeldValue held : serializer.lastLoadHeldValues()) {
-        for (const HeldText& text : heldTexts) {
-            if (text.kind == held)
-                transformer.noteHeldValue(Tr::tr(text.one), Tr::tr(text.many), Tr::tr(text.what));
+    using Note = void (IOTransformer::*)(const QString&, const QString&, const QString&);
+    const auto note = [&transformer](const std::vector<HeldValue>& values, Note noted) {
+        for (const HeldValue value : values) {
+            for (const HeldText& text : heldTexts) {
+                if (text.kind == value)
+                    (transformer.*noted)(Tr::tr(text.one), Tr::tr(text.many), Tr::tr(text.what));
+            }
         }
-    }
+    };
+    note(serializer.lastLoadHeldValues(), &IOTransformer::noteHeldValue);
+    note(serializer.lastLoadReplacedValues(), &IOTransformer::noteReplacedValue);
 }
 
 void colorEachConstraint(cpConstraint* constraint, void*)

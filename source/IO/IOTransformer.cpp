@@ -351,7 +351,8 @@ bool IOTransformer::load(cpSpace* space)
     m_physicsLoaded = false;
     m_unshown.clear();
     m_unshownNames.clear();
-    m_held.clear();
+    m_held = CountedValues();
+    m_replaced = CountedValues();
     m_untied.clear();
 
     auto buffer = std::make_unique<std::string>();
@@ -556,32 +557,63 @@ QString IOTransformer::unshownFilesMessage() const
     return message;
 }
 
-void IOTransformer::noteHeldValue(const QString& kind, const QString& kinds, const QString& what)
+void IOTransformer::CountedValues::note(const QString& kind, const QString& plural, const QString& what)
 {
-    if (m_held.empty())
-        m_firstHeld = what;
-    const auto found = std::find_if(m_held.begin(), m_held.end(), [&kind](const HeldKind& k) { return k.one == kind; });
-    if (found != m_held.end())
+    if (all++ == 0)
+        first = what;
+    const auto found = std::find_if(kinds.begin(), kinds.end(), [&kind](const Kind& k) { return k.one == kind; });
+    if (found != kinds.end())
         ++found->count;
     else
-        m_held.push_back({kind, kinds, 1});
+        kinds.push_back({kind, plural, 1});
+}
+
+QString IOTransformer::CountedValues::counted() const
+{
+    QStringList counted;
+    for (const Kind& kind : kinds)
+        counted << tr("%1 %2").arg(kind.count).arg(kind.count == 1 ? kind.one : kind.many);
+    return counted.join(tr(", "));
+}
+
+void IOTransformer::noteHeldValue(const QString& kind, const QString& kinds, const QString& what)
+{
+    m_held.note(kind, kinds, what);
+}
+
+void IOTransformer::noteReplacedValue(const QString& kind, const QString& kinds, const QString& what)
+{
+    m_replaced.note(kind, kinds, what);
+}
+
+double IOTransformer::readNumber(const std::string& name, const QString& kind, const QString& kinds,
+                                 const QString& what)
+{
+    if (!attributeExists(name))
+        return 0;
+    bool isNumber = false;
+    const double value = numberFromText(decodeText(readAttribute(name)), &isNumber);
+    if (!isNumber)
+        noteReplacedValue(kind, kinds, what);
+    return value;
+}
+
+QString IOTransformer::CountedValues::sentence(const QString& one, const QString& several) const
+{
+    if (all == 0)
+        return QString();
+    return all == 1 ? one.arg(first) : several.arg(all).arg(counted(), first);
 }
 
 QString IOTransformer::heldValuesMessage() const
 {
-    int all = 0;
-    QStringList counted;
-    for (const HeldKind& kind : m_held) {
-        all += kind.count;
-        counted << tr("%1 %2").arg(kind.count).arg(kind.count == 1 ? kind.one : kind.many);
-    }
-    if (all == 0)
-        return QString();
-    if (all == 1)
-        return tr("1 value past the editor's bounds was held at them: %1").arg(m_firstHeld);
-    return tr("%1 values past the editor's bounds were held at them (%2); the first: %3")
-        .arg(all)
-        .arg(counted.join(tr(", ")), m_firstHeld);
+    QStringList sentences{
+        m_held.sentence(tr("1 value past the editor's bounds was held at them: %1"),
+                        tr("%1 values past the editor's bounds were held at them (%2); the first: %3")),
+        m_replaced.sentence(tr("1 value that is not a finite number was read as 0: %1"),
+                            tr("%1 values that are not finite numbers were read as 0 (%2); the first: %3"))};
+    sentences.removeAll(QString());
+    return sentences.join(tr(". "));
 }
 
 void IOTransformer::noteUntiedSprite(long long shapeId, const QString& sprite)

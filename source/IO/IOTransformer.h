@@ -98,12 +98,21 @@ public:
     // One sentence on the files noted ("2 images could not be found; the
     // first: images/tree.png"); empty when every file was shown.
     QString unshownFilesMessage() const;
-    // A value a reader held at a bound of the editor's or replaced: its kind,
-    // named for one and for several ("mass", "masses"), and what names the
-    // value for the user. One sentence on them all, counted by kind ("3 values
-    // past the editor's bounds were held at them (2 masses, 1 position); the
-    // first: ..."), empty when none was.
+    // A value a reader held at a bound of the editor's: its kind, named for
+    // one and for several ("mass", "masses"), and what names the value for
+    // the user.
     void noteHeldValue(const QString& kind, const QString& kinds, const QString& what);
+    // A value whose text is no finite number ("abc", "", "nan"), read as 0;
+    // named as for noteHeldValue.
+    void noteReplacedValue(const QString& kind, const QString& kinds, const QString& what);
+    // The number an attribute holds, the attribute removed. Absent, it reads
+    // as 0 without a word; present text that is no finite number reads as 0
+    // too and is noted as replaced.
+    double readNumber(const std::string& name, const QString& kind, const QString& kinds, const QString& what);
+    // One sentence on the values held, counted by kind ("3 values past the
+    // editor's bounds were held at them (2 masses, 1 position); the first:
+    // ..."), followed by one alike on those replaced ("2 values that are not
+    // finite numbers were read as 0 (...); the first: ..."); empty when none was.
     QString heldValuesMessage() const;
 
     // A sprite untied on reading because a later one named the same shape
@@ -191,15 +200,28 @@ private:
     };
     // In the order the reader met them, and by kind and name.
     std::vector<UnshownFile> m_unshown;
-    struct HeldKind
+    // Values noted alike, by kind in the order the reader met them, and the
+    // first value noted.
+    struct CountedValues
     {
-        QString one;
-        QString many;
-        int count;
+        struct Kind
+        {
+            QString one;
+            QString many;
+            int count;
+        };
+        std::vector<Kind> kinds;
+        QString first;
+        int all = 0;
+        void note(const QString& kind, const QString& kinds, const QString& what);
+        // "2 masses, 1 position".
+        QString counted() const;
+        // One of the sentences given: for one value (%1 what it is), for
+        // several (%1 how many, %2 counted, %3 the first); empty for none.
+        QString sentence(const QString& one, const QString& several) const;
     };
-    // By kind, in the order the reader met them, and the first value noted.
-    std::vector<HeldKind> m_held;
-    QString m_firstHeld;
+    CountedValues m_held;
+    CountedValues m_replaced;
     std::vector<std::pair<long long, QString>> m_untied;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;

@@ -98,11 +98,14 @@ QString writableText(const QString& text)
     return kept;
 }
 
-double numberFromText(const QString& text)
+double numberFromText(const QString& text, bool* isNumber)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    ok = ok && std::isfinite(value);
+    if (isNumber)
+        *isNumber = ok;
+    return ok ? value : 0.0;
 }
 
 namespace {

@@ -22,8 +22,9 @@ bool leftOutOnSave(const QString& text, qsizetype i);
 QString writableText(const QString& text);
 
 // A number read from a file: malformed text and values that are not finite
-// ("nan", "inf", overflow) read as 0, like any text that is no number.
-double numberFromText(const QString& text);
+// ("nan", "inf", overflow) read as 0, like any text that is no number;
+// isNumber, when given, says whether the text was a finite number.
+double numberFromText(const QString& text, bool* isNumber = nullptr);
 // A number as level files write it: six significant digits; a value below the
 // normal range of doubles as 0.
 QString textFromNumber(double value);

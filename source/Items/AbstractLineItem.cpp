@@ -2,6 +2,7 @@
 #include "Items/ShapePaint.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
@@ -577,10 +578,15 @@ static LineItemNode* nodeAbsorbedAt(QGraphicsScene* scene, const QPointF& p1, co
 
 void AbstractLineItem::read(IOTransformer& transformer)
 {
-    const qreal x1 = decodeNumber(transformer.readAttribute("x1"));
-    const qreal y1 = decodeNumber(transformer.readAttribute("y1"));
-    const qreal x2 = decodeNumber(transformer.readAttribute("x2"));
-    const qreal y2 = decodeNumber(transformer.readAttribute("y2"));
+    auto coordinate = [&transformer](const char* name) {
+        const auto tr = [](const char* text) { return QCoreApplication::translate("AbstractLineItem", text); };
+        return transformer.readNumber(name, tr("coordinate"), tr("coordinates"),
+                                      tr("the %1 of a line").arg(QLatin1String(name)));
+    };
+    const qreal x1 = coordinate("x1");
+    const qreal y1 = coordinate("y1");
+    const qreal x2 = coordinate("x2");
+    const qreal y2 = coordinate("y2");
     const int width = decodeText(transformer.readAttribute("width")).toInt(nullptr, 10);
 
     QGraphicsScene* s = scene();

@@ -120,8 +120,12 @@ void ColorMarkerItem::write(IOTransformer& io)
 
 void ColorMarkerItem::read(IOTransformer& io)
 {
-    const double x = decodeNumber(io.readAttribute("x"));
-    const double y = decodeNumber(io.readAttribute("y"));
+    auto coordinate = [&io](const char* name) {
+        return io.readNumber(name, tr("coordinate"), tr("coordinates"),
+                             tr("the %1 of a colour marker").arg(QLatin1String(name)));
+    };
+    const double x = coordinate("x");
+    const double y = coordinate("y");
     setPos(x, y);
     const QString group = decodeText(io.readAttribute("group"));
     m_name = decodeText(io.readAttribute("name"));

@@ -35,11 +35,6 @@ const QRectF kAnchorDot(-2, -2, 4, 4);
 const QString kScaleValue = QStringLiteral("sprite scale");
 const QString kNestValue = QStringLiteral("sprite nest");
 
-double numberAttribute(IOTransformer& io, const char* name)
-{
-    return decodeNumber(io.readAttribute(name));
-}
-
 // "false" (any case) is false, a decimal integer is its truth value, and any
 // other text, the empty one included, is true.
 bool flagFromText(const QString& text)
@@ -666,12 +661,18 @@ void GraphicItem::write(IOTransformer& io)
 
 void GraphicItem::read(IOTransformer& io)
 {
-    double x = numberAttribute(io, "x");
-    double y = numberAttribute(io, "y");
-    const double z = numberAttribute(io, "z");
+    const QString file = decodeText(io.readAttribute("file"));
+    // A number is named by its attribute, as the file spells it.
+    auto number = [&io, &file](const char* name, const QString& kind, const QString& kinds) {
+        return io.readNumber(name, kind, kinds, tr("the %1 of the sprite %2").arg(QLatin1String(name), file));
+    };
+    auto coordinate = [&number](const char* name) { return number(name, tr("coordinate"), tr("coordinates")); };
+    double x = coordinate("x");
+    double y = coordinate("y");
+    const double z = number("z", tr("depth"), tr("depths"));
     double readOpacity = 1.0;
     if (io.attributeExists("opacity"))
-        readOpacity = numberAttribute(io, "opacity") / 255.0;
+        readOpacity = number("opacity", tr("sprite opacity"), tr("sprite opacities")) / 255.0;
     if (io.attributeExists("r")) {
         auto channel = [&io](const char* name) {
             return heldColorChannel(io, decodeText(io.readAttribute(name)).toInt());
@@ -682,7 +683,6 @@ void GraphicItem::read(IOTransformer& io)
         m_color.setRgb(r, g, b, m_color.alpha());
     }
 
-    const QString file = decodeText(io.readAttribute("file"));
     const QString group = decodeText(io.readAttribute("group"));
     m_name = decodeText(io.readAttribute("name"));
 
@@ -715,9 +715,9 @@ void GraphicItem::read(IOTransformer& io)
         io.noteHeldValue(tr("sprite opacity"), tr("sprite opacities"), tr("the opacity of the sprite %1").arg(file));
 
     if (io.attributeExists("angle"))
-        setRotation(numberAttribute(io, "angle"));
+        setRotation(number("angle", tr("angle"), tr("angles")));
     if (io.attributeExists("scale")) {
-        const double s = numberAttribute(io, "scale");
+        const double s = number("scale", tr("sprite scale"), tr("sprite scales"));
         // 0 is how the file says 1; anything else kept other than it came was
         // held, at the editor's bound or at its nest's.
         const double wanted = s == 0.0 ? 1.0 : s;
@@ -736,9 +736,9 @@ void GraphicItem::read(IOTransformer& io)
     if (io.attributeExists("anchorX") || io.attributeExists("anchorY")) {
         QPointF a = anchor();
         if (io.attributeExists("anchorX"))
-            a.setX(numberAttribute(io, "anchorX"));
+            a.setX(number("anchorX", tr("sprite anchor"), tr("sprite anchors")));
         if (io.attributeExists("anchorY"))
-            a.setY(numberAttribute(io, "anchorY"));
+            a.setY(number("anchorY", tr("sprite anchor"), tr("sprite anchors")));
         setAnchor(a);
         if (m_anchor != a)
             io.noteHeldValue(tr("sprite anchor"), tr("sprite anchors"), tr("the anchor of the sprite %1").arg(file));

@@ -55,8 +55,12 @@ IOPoint::IOPoint(QPointF point)
 
 void IOPoint::read(IOTransformer& io)
 {
-    const double x = decodeNumber(io.readAttribute("x"));
-    const double y = decodeNumber(io.readAttribute("y"));
+    auto coordinate = [&io](const char* name) {
+        return io.readNumber(name, PathItem::tr("coordinate"), PathItem::tr("coordinates"),
+                             PathItem::tr("the %1 of a path's point").arg(QLatin1String(name)));
+    };
+    const double x = coordinate("x");
+    const double y = coordinate("y");
     m_point = QPointF(x, y);
 }
 
@@ -223,8 +227,11 @@ void PathItem::write(IOTransformer& io)
 
 void PathItem::read(IOTransformer& io)
 {
-    const double x = decodeNumber(io.readAttribute("x"));
-    const double y = decodeNumber(io.readAttribute("y"));
+    auto coordinate = [&io](const char* name) {
+        return io.readNumber(name, tr("coordinate"), tr("coordinates"), tr("the %1 of a path").arg(QLatin1String(name)));
+    };
+    const double x = coordinate("x");
+    const double y = coordinate("y");
     m_name = decodeText(io.readAttribute("name"));
     const QString group = decodeText(io.readAttribute("group"));
     if (!group.isEmpty())

@@ -156,7 +156,7 @@ void SpriteSheetItem::write(IOTransformer& transformer)
 void SpriteSheetItem::read(IOTransformer& transformer)
 {
     m_plistPath = decodeText(transformer.readAttribute("file"));
-    setZValue(decodeNumber(transformer.readAttribute("z")));
+    setZValue(transformer.readNumber("z", tr("depth"), tr("depths"), tr("the z of the sprite sheet %1").arg(m_plistPath)));
 
     m_plistLocation = transformer.findFile(m_plistPath);
     if (QFileInfo::exists(m_plistLocation))

@@ -221,9 +221,12 @@ bool TextItem::holdsBackslashN() const
 
 void TextItem::read(IOTransformer& io)
 {
-    const double x = decodeNumber(io.readAttribute("x"));
-    const double y = decodeNumber(io.readAttribute("y"));
-    const double angle = decodeNumber(io.readAttribute("angle"));
+    auto number = [&io](const char* name, const QString& kind, const QString& kinds) {
+        return io.readNumber(name, kind, kinds, tr("the %1 of a text").arg(QLatin1String(name)));
+    };
+    const double x = number("x", tr("coordinate"), tr("coordinates"));
+    const double y = number("y", tr("coordinate"), tr("coordinates"));
+    const double angle = number("angle", tr("angle"), tr("angles"));
     QString text = decodeText(io.readAttribute("text"));
     if (io.readAttribute("escaped") == "1")
         text = unescapedText(text);

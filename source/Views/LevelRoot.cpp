@@ -134,7 +134,7 @@ void LevelRoot::read(IOTransformer& transformer)
     // A value that is no number, or past a float's range, is refused by its
     // setter: the level keeps its own, which the open tells.
     auto number = [&transformer](const char* name, const QString& kind, const QString& kinds, const QString& what) {
-        const float value = float(decodeNumber(transformer.readAttribute(name)));
+        const float value = float(transformer.readNumber(name, kind, kinds, what));
         if (!isHeldValue(value))
             transformer.noteHeldValue(kind, kinds, what);
         return value;

@@ -3052,6 +3052,28 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
     QTest::newRow("level bounds and edit scale past a float")
         << "" << "<view left=\"-1e40\" right=\"1e39\" top=\"100\" editScale=\"-1e50\"/>"
         << several.arg(3).arg("2 level bounds, 1 edit scale", "the level's left bound");
+
+    // Present text that is no finite number is read as 0 and said apart from
+    // what was held; an absent number keeps its default without a word.
+    const QString replaced = QStringLiteral("%1 values that are not finite numbers were read as 0 (%2); the first: %3");
+    const QString oneReplaced = QStringLiteral("1 value that is not a finite number was read as 0: %1");
+    QTest::newRow("absent numbers") << "" << "<item file=\"%1\" y=\"0\"/><text text=\"a\"/>" << "";
+    QTest::newRow("sprite x") << "" << "<item file=\"%1\" x=\"abc\" y=\"0\"/>"
+                              << oneReplaced.arg("the x of the sprite %1");
+    QTest::newRow("line end") << "" << "<line x1=\"\" y1=\"0\" x2=\"10\" y2=\"0\"/>"
+                              << oneReplaced.arg("the x1 of a line");
+    QTest::newRow("text angle") << "" << "<text x=\"0\" y=\"0\" angle=\"nan\" text=\"a\"/>"
+                                << oneReplaced.arg("the angle of a text");
+    QTest::newRow("sprite sheet, marker and path")
+        << "" << "<spritesheet file=\"none.plist\" z=\"inf\"/><colorMarker x=\"1e999\" y=\"0\"/>"
+                 "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"-\"/></path>"
+        << QStringLiteral("1 sprite sheet could not be found; the first: none.plist. ")
+               + replaced.arg(3).arg("1 depth, 2 coordinates", "the z of the sprite sheet none.plist");
+    QTest::newRow("body position and velocity")
+        << "PX=abc;V=" << "" << replaced.arg(2).arg("1 position, 1 velocity", "a body's position");
+    QTest::newRow("mass and joint value") << "M=abc;B=x1" << ""
+        << QStringLiteral("1 value past the editor's bounds was held at them: a body's mass. ")
+               + replaced.arg(2).arg("1 mass, 1 joint value", "a body's mass");
 }
 
 // Each value the open holds at a bound or replaces is counted, by kind, in
@@ -3090,7 +3112,7 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
     QCOMPARE(window.currentFileName(), path);
     QCOMPARE(countOf(window, CircleShapeItemType), 2);
     QCOMPARE(countOf(window, PinJointItemType), 1);
-    QCOMPARE(shownProblem(window), message);
+    QCOMPARE(shownProblem(window), QString(message).replace(QLatin1String("%1"), testDataPath(QStringLiteral("sprites/ball.png"))));
 }
 
 // What cannot be held at all is left out, counted, and the level opens

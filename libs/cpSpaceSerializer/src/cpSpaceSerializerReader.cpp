@@ -109,9 +109,51 @@ T getAttribute(TiXmlElement* elm, const char* name)
     return stringToValue<T>(elm ? elm->Attribute(name) : nullptr);
 }
 
+template <typename T>
+T cpSpaceSerializer::readNumber(HeldValue kind, const char* text)
+{
+    if (!text)
+        return T(0);
+    std::istringstream in(text);
+    T value = T(0);
+    in >> value;
+    // Past its type's range the stream gives the largest value, which is then
+    // held; only text that is no number at all reads as 0.
+    if (in.fail() && value == T(0))
+        m_replacedValues.push_back(kind);
+    return value;
+}
+
+template <typename T>
+T cpSpaceSerializer::numberElement(HeldValue kind, const char* name, TiXmlElement* parent)
+{
+    TiXmlElement* elm = parent ? parent->FirstChildElement(name) : nullptr;
+    if (!elm)
+        return T(0);
+    // An element that is there with no text holds no number either.
+    TiXmlNode* text = elm->FirstChild();
+    if (text && stringEquals(text->Value(), "INF"))
+        return std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
+                                                    : std::numeric_limits<T>::max();
+    return readNumber<T>(kind, text ? text->Value() : "");
+}
+
+double cpSpaceSerializer::numberAttribute(HeldValue kind, TiXmlElement* elm, const char* name)
+{
+    return readNumber<double>(kind, elm ? elm->Attribute(name) : nullptr);
+}
+
+cpVect cpSpaceSerializer::numberPoint(HeldValue kind, TiXmlElement* elm)
+{
+    // A point whose x and y are both no number is one value replaced.
+    const std::size_t replaced = m_replacedValues.size();
+    const cpVect read = cpv(numberAttribute(kind, elm, "x"), numberAttribute(kind, elm, "y"));
+    m_replacedValues.resize(std::min(m_replacedValues.size(), replaced + 1));
+    return read;
+}
+
 double cpSpaceSerializer::held(HeldValue kind, double read, double kept)
 {
-    // A value that is no number is replaced as well.
     if (!(kept == read))
         m_heldValues.push_back(kind);
     return kept;
@@ -119,7 +161,7 @@ double cpSpaceSerializer::held(HeldValue kind, double read, double kept)
 
 cpVect cpSpaceSerializer::heldPoint(HeldValue kind, TiXmlElement* elm)
 {
-    const cpVect read = cpv(getAttribute<double>(elm, "x"), getAttribute<double>(elm, "y"));
+    const cpVect read = numberPoint(kind, elm);
     const cpVect kept = boundedPoint(read);
     if (!(kept.x == read.x && kept.y == read.y))
         m_heldValues.push_back(kind);
@@ -139,6 +181,7 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_skippedShapes = 0;
     m_skippedJoints = 0;
     m_heldValues.clear();
+    m_replacedValues.clear();
     m_loadFoundNoFile = false;
     if (!s)
         return s;
@@ -187,18 +230,18 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
 
     // Without the element the space keeps its own count.
     if (root->FirstChildElement("iterations")) {
-        const int iterations = createValue<int>("iterations", root);
+        const int iterations = numberElement<int>(HeldValue::Iterations, "iterations", root);
         cpSpaceSetIterations(m_space, int(held(HeldValue::Iterations, iterations, boundedIterations(iterations))));
     }
     cpVect gravity = cpvzero;
     if (TiXmlElement* gravityElm = root->FirstChildElement("gravity")) {
-        const cpVect read = cpv(getAttribute<double>(gravityElm, "x"), getAttribute<double>(gravityElm, "y"));
+        const cpVect read = numberPoint(HeldValue::Gravity, gravityElm);
         gravity = cpv(boundedGravity(read.x), boundedGravity(read.y));
         if (!(gravity.x == read.x && gravity.y == read.y))
             m_heldValues.push_back(HeldValue::Gravity);
     }
     cpSpaceSetGravity(m_space, gravity);
-    const double damping = createValue<double>("damping", root);
+    const double damping = numberElement<double>(HeldValue::Damping, "damping", root);
     cpSpaceSetDamping(m_space, held(HeldValue::Damping, damping, boundedDamping(damping)));
 
     for (TiXmlElement* elm = root->FirstChildElement("shape"); elm; elm = elm->NextSiblingElement("shape")) {
@@ -268,9 +311,9 @@ cpShape* cpSpaceSerializer::createShape(TiXmlElement* elm)
     m_shapeMap[id] = shape;
 
     cpShapeSetSensor(shape, createValue<int>("sensor", elm) != 0);
-    const double elasticity = createValue<double>("e", elm);
+    const double elasticity = numberElement<double>(HeldValue::Elasticity, "e", elm);
     cpShapeSetElasticity(shape, held(HeldValue::Elasticity, elasticity, boundedElasticity(elasticity)));
-    const double friction = createValue<double>("u", elm);
+    const double friction = numberElement<double>(HeldValue::Friction, "u", elm);
     cpShapeSetFriction(shape, held(HeldValue::Friction, friction, boundedFriction(friction)));
     cpShapeSetSurfaceVelocity(shape, createPoint("surface_v", elm, HeldValue::SurfaceVelocity));
     cpShapeSetCollisionType(shape, static_cast<cpCollisionType>(createValue<unsigned long>("collision_type", elm)));
@@ -293,7 +336,7 @@ cpShape* cpSpaceSerializer::createCircle(TiXmlElement* elm)
     cpBody* body = createBody(elm);
     if (!body)
         return nullptr;
-    const double radius = createValue<double>("radius", elm);
+    const double radius = numberElement<double>(HeldValue::Radius, "radius", elm);
     const double kept = held(HeldValue::Radius, radius, boundedLength(radius));
     return cpCircleShapeNew(body, kept, createPoint("offset", elm, HeldValue::ShapePoint));
 }
@@ -305,7 +348,7 @@ cpShape* cpSpaceSerializer::createSegment(TiXmlElement* elm)
         return nullptr;
     const cpVect a = createPoint("a", elm, HeldValue::ShapePoint);
     const cpVect b = createPoint("b", elm, HeldValue::ShapePoint);
-    const double radius = createValue<double>("radius", elm);
+    const double radius = numberElement<double>(HeldValue::Radius, "radius", elm);
     return cpSegmentShapeNew(body, a, b, held(HeldValue::Radius, radius, boundedLength(radius)));
 }
 
@@ -350,8 +393,8 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
         return body;
     }
 
-    const double mass = createValue<double>("mass", elm);
-    const double inertia = createValue<double>("inertia", elm);
+    const double mass = numberElement<double>(HeldValue::Mass, "mass", elm);
+    const double inertia = numberElement<double>(HeldValue::Moment, "inertia", elm);
     // As the editor makes a body of infinite mass: one that forces never move,
     // kept outside the space, whose mass can be made finite again.
     cpBody* body = nullptr;
@@ -365,11 +408,11 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
     cpBodySetPosition(body, createPoint("p", elm, HeldValue::Position));
     cpBodySetVelocity(body, createPoint("v", elm, HeldValue::Velocity));
     cpBodySetForce(body, createPoint("f", elm, HeldValue::Force));
-    const double w = createValue<double>("w", elm);
+    const double w = numberElement<double>(HeldValue::AngularVelocity, "w", elm);
     cpBodySetAngularVelocity(body, held(HeldValue::AngularVelocity, w, boundedMagnitude(w)));
-    const double t = createValue<double>("t", elm);
+    const double t = numberElement<double>(HeldValue::Torque, "t", elm);
     cpBodySetTorque(body, held(HeldValue::Torque, t, boundedMagnitude(t)));
-    const double a = createValue<double>("a", elm);
+    const double a = numberElement<double>(HeldValue::Angle, "a", elm);
     cpBodySetAngle(body, held(HeldValue::Angle, a, boundedMagnitude(a)));
     m_bodyMap[bodyId] = body;
 
@@ -429,11 +472,11 @@ cpConstraint* cpSpaceSerializer::createConstraint(TiXmlElement* elm)
 
     // Negative or undefined limits mean "no limit"; a bias outside [0, 1]
     // would feed the error back instead of correcting it.
-    const double maxForce = createValue<double>("maxForce", elm);
+    const double maxForce = numberElement<double>(HeldValue::JointValue, "maxForce", elm);
     cpConstraintSetMaxForce(constraint, maxForce >= 0 ? maxForce : INFINITY);
-    const double bias = createValue<double>("biasCoef", elm);
+    const double bias = numberElement<double>(HeldValue::JointValue, "biasCoef", elm);
     cpConstraintSetErrorBias(constraint, held(HeldValue::JointValue, bias, boundedErrorBias(bias)));
-    const double maxBias = createValue<double>("maxBias", elm);
+    const double maxBias = numberElement<double>(HeldValue::JointValue, "maxBias", elm);
     cpConstraintSetMaxBias(constraint, maxBias >= 0 ? maxBias : INFINITY);
 
     const long long id = createValue<long long>("id", elm);
@@ -460,7 +503,7 @@ cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement
         if (parameter.isPoint()) {
             values.points[i] = createPoint(parameter.name, elm, HeldValue::JointValue);
         } else {
-            const double read = createValue<double>(parameter.name, elm);
+            const double read = numberElement<double>(HeldValue::JointValue, parameter.name, elm);
             values.numbers[i] = held(HeldValue::JointValue, read, parameter.kept(read));
         }
     }

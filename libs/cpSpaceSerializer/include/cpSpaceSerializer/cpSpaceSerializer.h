@@ -101,9 +101,13 @@ public:
     // the file lacks, a gear of ratio 0). What the delegate refused is not counted.
     int lastLoadSkippedShapes() const { return m_skippedShapes; }
     int lastLoadSkippedJoints() const { return m_skippedJoints; }
-    // Each value of the last load held at its bound or replaced, in the order
-    // met (a point counts once).
+    // Each value of the last load held at its bound, in the order met (a
+    // point counts once).
     const std::vector<HeldValue>& lastLoadHeldValues() const { return m_heldValues; }
+    // Each value of the last load whose text is there but no number ("abc",
+    // "", "nan"), read as 0, in the order met (a point counts once). Such a
+    // value is held at its bound after, when 0 is past it.
+    const std::vector<HeldValue>& lastLoadReplacedValues() const { return m_replacedValues; }
     // The save mark of the file last loaded ("" for a file without one).
     const std::string& loadedSaveMark() const { return m_loadedSaveMark; }
     // Written on the root of every file saved from now on; "" writes none.
@@ -178,7 +182,19 @@ private:
     std::vector<cpBody*> m_loadedBodies;
 
     std::vector<HeldValue> m_heldValues;
+    std::vector<HeldValue> m_replacedValues;
 
+    // The number a value's text holds: 0 for no text (null), and for text
+    // that is no number, which is counted as replaced.
+    template <typename T>
+    T readNumber(HeldValue kind, const char* text);
+    // The same of the text of the parent's child element of that name ("INF"
+    // is infinity), and of an attribute of the element.
+    template <typename T>
+    T numberElement(HeldValue kind, const char* name, TiXmlElement* parent);
+    double numberAttribute(HeldValue kind, TiXmlElement* elm, const char* name);
+    // The x and y attributes of a point's element; the point counts once.
+    cpVect numberPoint(HeldValue kind, TiXmlElement* elm);
     // The value kept of one read: counted as held when it is not the value read.
     double held(HeldValue kind, double read, double kept);
     cpVect heldPoint(HeldValue kind, TiXmlElement* elm);
