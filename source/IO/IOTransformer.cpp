@@ -637,9 +637,9 @@ QString IOTransformer::untiedSpritesMessage() const
         names << QStringLiteral("...");
     const int sprites = int(m_untied.size() + shapes.size());
     const QString named = shapes.size() == 1
-        ? QCoreApplication::translate("IOTransformer", "%1 sprites named one shape").arg(sprites)
-        : QCoreApplication::translate("IOTransformer", "%1 sprites named %2 shapes").arg(sprites).arg(shapes.size());
+        ? tr("%1 sprites named one shape").arg(sprites)
+        : tr("%1 sprites named %2 shapes").arg(sprites).arg(shapes.size());
     return m_untied.size() == 1
-        ? QCoreApplication::translate("IOTransformer", "%1: sprite %2 was untied").arg(named, names.first())
-        : QCoreApplication::translate("IOTransformer", "%1: sprites %2 were untied").arg(named, names.join(QStringLiteral(", ")));
+        ? tr("%1: sprite %2 was untied").arg(named, names.first())
+        : tr("%1: sprites %2 were untied").arg(named, names.join(QStringLiteral(", ")));
 }
