@@ -3,6 +3,7 @@
 
 #include "KFLevelEditor.h"
 
+#include <QChildEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QStyle>
 
 #include <cmath>
 
@@ -31,6 +33,47 @@
 #include "Views/EditorView.h"
 #include "Views/SpriteListView.h"
 #include "ui_KFLevelEditor.h"
+
+namespace {
+
+// Widens the input dialogs the window opens while it lives so that a window
+// manager's title bar has room for the whole title: the dialog's contents
+// alone may be narrower than a question asked in its title.
+class TitleRoom : public QObject
+{
+public:
+    explicit TitleRoom(QWidget* window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A child window is polished before it is first shown, and sized as it shows;
+        // the dialog's layout keeps its minimum size, so only its size can grow.
+        if (watched == m_window && event->type() == QEvent::ChildPolished) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(static_cast<QChildEvent*>(event)->child()))
+                dialog->installEventFilter(this);
+        } else if (event->type() == QEvent::Show && !event->spontaneous()) {
+            if (auto* dialog = qobject_cast<QInputDialog*>(watched)) {
+                QFont titleFont = dialog->font();
+                titleFont.setBold(true);
+                // The title bar's icon and three buttons, each about as wide as the bar is high.
+                const int bar = 4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+                const int width = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + bar;
+                if (dialog->width() < width)
+                    dialog->resize(width, dialog->height());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
 
 void KFLevelEditor::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -132,9 +175,8 @@ void KFLevelEditor::addToAnimationList()
 void KFLevelEditor::rescale()
 {
     bool ok = false;
-    // The question is the dialog's own text, which it lays out whole; a title
-    // bar cuts what does not fit.
-    const QString text = QInputDialog::getText(this, tr("Rescale"), tr("Scale positions by:"), QLineEdit::Normal,
+    const TitleRoom room(this);
+    const QString text = QInputDialog::getText(this, tr("Scale positions by:"), tr("Scale:"), QLineEdit::Normal,
                                                QStringLiteral("1.0"), &ok);
     if (!ok || text.isEmpty())
         return;

@@ -2,17 +2,24 @@
 
 #include "Items/Item.h"
 
-GroupModel::GroupModel(GroupRegistry* groups, QObject* parent)
+GroupModel::GroupModel(GroupMap* groups, QObject* parent)
     : QAbstractItemModel(parent)
     , m_groups(groups)
 {
+}
+
+GroupModel::GroupModel(GroupRegistry* groups, QObject* parent)
+    : GroupModel(groups ? groups->map() : nullptr, parent)
+{
+    m_registry = groups;
+    m_inRegistry = groups != nullptr;
     if (groups)
         connect(groups, &QObject::destroyed, this, &GroupModel::groupsReset);
 }
 
 const GroupModel::GroupMap* GroupModel::groupMap() const
 {
-    return m_groups ? m_groups->map() : nullptr;
+    return m_inRegistry && !m_registry ? nullptr : m_groups;
 }
 
 const QStringList& GroupModel::rowNames() const

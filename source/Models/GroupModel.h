@@ -12,14 +12,14 @@
 
 class GroupableItem;
 
-// The "Groups" list: the canvas's groups as top-level rows, their items as
-// children, and a "Showing" check box that switches items on and off. It reads
-// the canvas's registry on every query and never copies its lists; the
-// registry can shrink without a signal (an item deleted out of its group), so
-// every lookup is checked against it. Group names change only with a signal
-// or by being added, so the row of each name is kept until then. The registry
-// may go first (the canvas closing before a floating panel): the model then
-// resets and shows no rows.
+// The "Groups" list: groups as top-level rows, their items as children, and a
+// "Showing" check box that switches items on and off. It reads its group map
+// on every query and never copies its lists; the map can shrink without a
+// signal (an item deleted out of its group), so every lookup is checked
+// against it. Group names change only with a signal or by being added, so the
+// row of each name is kept until then. Built over the canvas's registry, it
+// watches the registry, which may go first (the canvas closing before a
+// floating panel): the model then resets and shows no rows.
 class GroupModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -29,7 +29,10 @@ public:
     // Internal id of a group row; item rows carry their group's row.
     static constexpr quintptr groupRowId = quintptr(-1);
 
-    // groups belongs to the canvas; the model watches it and never owns it.
+    // groups is not owned and must outlive the model.
+    explicit GroupModel(GroupMap* groups, QObject* parent = nullptr);
+    // groups belongs to the canvas; the model reads its map, watches it and
+    // never owns it.
     explicit GroupModel(GroupRegistry* groups, QObject* parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -57,10 +60,13 @@ private:
     // map to each one made a list of n groups cost n * n.
     const QStringList& rowNames() const;
 
-    // The registry's map, or null once the registry is gone.
+    // The map read, or null once the registry holding it is gone.
     const GroupMap* groupMap() const;
 
-    QPointer<GroupRegistry> m_groups; // not owned
+    GroupMap* m_groups; // not owned
+    // The registry holding m_groups, when the model was built over one.
+    QPointer<GroupRegistry> m_registry;
+    bool m_inRegistry = false;
     mutable QStringList m_rowNames;
     mutable qsizetype m_rowNamesFor = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmapCache>
 
 #include <sys/stat.h>
 
@@ -62,6 +63,9 @@ QPixmap PixmapCache::retrieve(const QString& key) const
 
 void PixmapCache::insert(const QString& key, const QPixmap& pixmap)
 {
+    // Qt's pixmap cache, where the Sprites list keeps its images under their
+    // keys, may hold what the key named before: it would show the other image.
+    QPixmapCache::remove(key);
     m_pixmaps.insert(key, pixmap);
     m_files.remove(key);
 }

@@ -30,7 +30,8 @@ public:
 
     // The pixmap stored under the key; a null pixmap when there is none.
     QPixmap retrieve(const QString& key) const;
-    // Stores the pixmap under the key, replacing any earlier one.
+    // Stores the pixmap under the key, replacing any earlier one; Qt's pixmap
+    // cache drops what it kept under the key.
     void insert(const QString& key, const QPixmap& pixmap);
     // Sets out to retrieve(key); true when that pixmap is not null, so a key
     // stored with a null pixmap counts as missing.

@@ -80,13 +80,15 @@ void SpriteListView::addFile(QString path)
 {
     if (!m_model)
         return;
+    // A level's image is kept in the level's cache under its name as the level
+    // gives it, which may be relative to the level's folder rather than the
+    // working one.
+    PixmapCache* levelImages = PixmapCache::get();
+    if (!QFileInfo::exists(path) && !levelImages->find(path, nullptr))
+        return;
     QPixmap image;
-    // A level's image is cached under its name as the level gives it, which
-    // may be relative to the level's folder rather than the working one.
-    if (!PixmapCache::get()->find(path, &image)) {
-        if (!QFileInfo::exists(path))
-            return;
-        if (!QPixmapCache::find(path, &image)) {
+    if (!QPixmapCache::find(path, &image)) {
+        if (!levelImages->find(path, &image)) {
             QString why;
             image = readImageFile(path, &why);
             if (image.isNull()) {
@@ -96,8 +98,8 @@ void SpriteListView::addFile(QString path)
                                      tr("Could not read image %1: %2").arg(QDir::toNativeSeparators(path), why));
                 return;
             }
-            QPixmapCache::insert(path, image);
         }
+        QPixmapCache::insert(path, image);
     }
     m_model->appendRow(new SpriteListModelItem(image, QFileInfo(path).fileName(), path));
 }

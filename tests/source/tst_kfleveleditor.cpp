@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -1656,7 +1657,8 @@ void TestKFLevelEditor::relativeImagesAreFoundBesideTheLevel()
              saved.constData());
 }
 
-// Two levels in two folders, each with its own images/ball.png: each shows its own.
+// Two levels in two folders, each with its own images/ball.png: each shows its
+// own, on the canvas and in the Sprites list.
 void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
 {
     QTemporaryDir dir;
@@ -1671,7 +1673,15 @@ void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
         window.openFile(folder + QStringLiteral("/level.kfml"));
         const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
         QCOMPARE(sprites.size(), 1);
-        QCOMPARE(sprites.first()->pixmap().size(), QPixmap(folder + QStringLiteral("/images/ball.png")).size());
+        const QSize size = QPixmap(folder + QStringLiteral("/images/ball.png")).size();
+        QCOMPARE(sprites.first()->pixmap().size(), size);
+        // The Sprites list shows it, kept in Qt's pixmap cache under the name.
+        const QAbstractItemModel* list = window.form().spriteListView->model();
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->index(0, 0).data(SpritePixmapRole).value<QPixmap>().size(), size);
+        QPixmap cached;
+        QVERIFY(QPixmapCache::find(QStringLiteral("images/ball.png"), &cached));
+        QCOMPARE(cached.size(), size);
     }
 }
 

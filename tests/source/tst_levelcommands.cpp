@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -358,7 +359,7 @@ private slots:
     void animationsAreNamedByTheirRow();
     void rescale_data();
     void rescale();
-    void rescaleAsksInWords();
+    void rescaleDialog();
     void colorMappingExport_data();
     void colorMappingExport();
     void colorMappingExportReplacesOnlyFiles_data();
@@ -2299,30 +2300,37 @@ void TestLevelCommands::rescale()
     QCOMPARE(QPointF(end.x, end.y), QPointF(-20, -50) * factor);
 }
 
-// The question of the Rescale dialog is shown whole, in the dialog itself
-// (a window title is cut to the width the window manager leaves it).
-void TestLevelCommands::rescaleAsksInWords()
+// Rescale asks under its title, with its label and a factor of one to start
+// from, and leaves a window manager's title bar room for the whole title.
+void TestLevelCommands::rescaleDialog()
 {
     KFLevelEditor window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GraphicItem* sprite = addSprite(window, QPointF(10, -5), testDataPath(QStringLiteral("sprites/ball.png")));
     QString title;
-    QString question;
-    bool whole = false;
+    QString label;
+    QString start;
+    int room = 0;
+    int titleWidth = 0;
     answerNextDialog<QInputDialog>([&](QInputDialog* dialog) {
         title = dialog->windowTitle();
-        question = dialog->labelText();
-        QCoreApplication::processEvents();
-        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->text() == question)
-                whole = label->isVisible() && label->width() >= label->sizeHint().width();
-        }
-        dialog->reject();
+        label = dialog->labelText();
+        start = dialog->textValue();
+        QFont titleFont = dialog->font();
+        titleFont.setBold(true);
+        titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
+        room = dialog->width() - 4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+        dialog->setTextValue(QStringLiteral("2"));
+        dialog->accept();
     });
     QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
-    QCOMPARE(title, QStringLiteral("Rescale"));
-    QCOMPARE(question, QStringLiteral("Scale positions by:"));
-    QVERIFY(whole);
+    QCOMPARE(title, QStringLiteral("Scale positions by:"));
+    QCOMPARE(label, QStringLiteral("Scale:"));
+    QCOMPARE(start, QStringLiteral("1.0"));
+    // Beside an icon and three buttons, each as wide as the title bar is high.
+    QVERIFY2(room >= titleWidth, qPrintable(QStringLiteral("%1 < %2").arg(room).arg(titleWidth)));
+    QCOMPARE(sprite->pos(), QPointF(20, -10));
 }
 
 void TestLevelCommands::colorMappingExport_data()

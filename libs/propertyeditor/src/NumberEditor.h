@@ -8,10 +8,10 @@
 // as many decimals as the spin box's decimals allow. A row of single precision
 // shows the shortest text that reads back as the float the object keeps, so
 // 0.1f shows "0.1", not the decimals of its nearest double.
+// It has no meta-object of its own: Qt reports it as the QDoubleSpinBox it is
+// to whoever asks, and it adds no signal, slot or property.
 class NumberEditor : public QDoubleSpinBox
 {
-    Q_OBJECT
-
 public:
     NumberEditor(bool singlePrecision, QWidget* parent);
 

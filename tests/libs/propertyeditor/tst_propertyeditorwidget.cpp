@@ -190,20 +190,18 @@ void TestPropertyEditorWidget::numberEditors_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("editorClass");
-    QTest::addColumn<int>("decimals");
 
-    QTest::newRow("int") << "SampleBase/count" << "QSpinBox" << 0;
-    QTest::newRow("double") << "SampleBase/ratio" << "NumberEditor" << 30;
-    QTest::newRow("float") << "SampleItem/weight" << "NumberEditor" << 30;
-    QTest::newRow("point x from hints") << "SampleItem/position/x" << "NumberEditor" << 30;
-    QTest::newRow("point y from hints") << "SampleItem/position/y" << "NumberEditor" << 30;
+    QTest::newRow("int") << "SampleBase/count" << "QSpinBox";
+    QTest::newRow("double") << "SampleBase/ratio" << "QDoubleSpinBox";
+    QTest::newRow("float") << "SampleItem/weight" << "QDoubleSpinBox";
+    QTest::newRow("point x from hints") << "SampleItem/position/x" << "QDoubleSpinBox";
+    QTest::newRow("point y from hints") << "SampleItem/position/y" << "QDoubleSpinBox";
 }
 
 void TestPropertyEditorWidget::numberEditors()
 {
     QFETCH(QString, path);
     QFETCH(QString, editorClass);
-    QFETCH(int, decimals);
 
     QPropertyEditorWidget panel;
     panel.show();
@@ -215,10 +213,16 @@ void TestPropertyEditorWidget::numberEditors()
     auto* editor = qobject_cast<QAbstractSpinBox*>(openEditor(panel, path));
     QVERIFY(editor);
     QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
-    QCOMPARE(editor->property("minimum").toDouble(), -2147483647.0);
-    QCOMPARE(editor->property("maximum").toDouble(), 2147483647.0);
-    if (decimals)
-        QCOMPARE(editor->property("decimals").toInt(), decimals);
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
+        QCOMPARE(spin->minimum(), -2147483647.0);
+        QCOMPARE(spin->maximum(), 2147483647.0);
+        QCOMPARE(spin->decimals(), 30);
+    } else {
+        auto* whole = qobject_cast<QSpinBox*>(editor);
+        QVERIFY(whole);
+        QCOMPARE(whole->minimum(), -2147483647);
+        QCOMPARE(whole->maximum(), 2147483647);
+    }
     QCOMPARE(editor->property("value").toDouble(), before);
     QCOMPARE(item.writes, 0);
 

@@ -145,8 +145,8 @@ void TestPropertyRows::editors_data()
     QTest::addColumn<int>("decimals");
 
     QTest::newRow("int") << "count" << "QSpinBox" << -1;
-    QTest::newRow("double") << "ratio" << "NumberEditor" << 30;
-    QTest::newRow("float") << "weight" << "NumberEditor" << 30;
+    QTest::newRow("double") << "ratio" << "QDoubleSpinBox" << 30;
+    QTest::newRow("float") << "weight" << "QDoubleSpinBox" << 30;
     QTest::newRow("colour") << "tint" << "ColorCombo" << -1;
     QTest::newRow("bool gets the stock editor") << "Layer_1" << "" << -1;
     QTest::newRow("point gets the stock editor") << "position" << "" << -1;

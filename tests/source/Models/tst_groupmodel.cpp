@@ -40,14 +40,14 @@ private slots:
     void registryGoesFirst();
 };
 
-// Groups sorted by id (case-sensitive), items in joining order, two columns,
-// item rows parented by their group row.
+// Over a plain map, read as it stands on every query: groups sorted by id
+// (case-sensitive), items in joining order, two columns, item rows parented by
+// their group row.
 void TestGroupModel::rowsInKeyOrder()
 {
     Member a("a1", true), b("b1", false), c("b2", true);
-    GroupRegistry groups;
-    GroupModel::GroupMap& map = *groups.map();
-    GroupModel model(&groups);
+    QMap<QString, QList<GroupableItem*> > map;
+    GroupModel model(&map, nullptr);
     QCOMPARE(model.rowCount(), 0);
 
     map["beta"] = {&b, &c};
@@ -101,14 +101,13 @@ void TestGroupModel::groupCheckState()
     QFETCH(QList<bool>, shown);
     QFETCH(int, state);
     std::vector<std::unique_ptr<Member> > members;
-    GroupRegistry groups;
-    GroupModel::GroupMap& map = *groups.map();
+    QMap<QString, QList<GroupableItem*> > map;
     map["g"];
     for (bool on : shown) {
         members.emplace_back(new Member("m", on));
         map["g"].append(members.back().get());
     }
-    GroupModel model(&groups);
+    GroupModel model(&map, nullptr);
     QCOMPARE(model.data(model.index(0, 1), Qt::CheckStateRole).toInt(), state);
     for (int i = 0; i < shown.size(); ++i) {
         QCOMPARE(model.data(model.index(i, 1, model.index(0, 0)), Qt::CheckStateRole).toInt(),
@@ -120,9 +119,8 @@ void TestGroupModel::groupCheckState()
 void TestGroupModel::checkingRows()
 {
     Member a("a", true), b("b", true);
-    GroupRegistry groups;
-    groups.map()->insert("g", {&a, &b});
-    GroupModel model(&groups);
+    QMap<QString, QList<GroupableItem*> > map{{"g", {&a, &b}}};
+    GroupModel model(&map, nullptr);
     const QModelIndex group = model.index(0, 1);
 
     QVERIFY(model.setData(group, int(Qt::Unchecked), Qt::CheckStateRole));
@@ -154,7 +152,7 @@ void TestGroupModel::groupsOfCanvas()
     one->setName("left");
     two->setGroupId("walls");
 
-    GroupModel model(view.groups());
+    GroupModel model(view.groupMap(), nullptr);
     QCOMPARE(model.rowCount(), 1);
     const QModelIndex walls = model.index(0, 0);
     QCOMPARE(model.data(model.index(0, 0, walls)).toString(), QStringLiteral("left"));
@@ -200,8 +198,8 @@ void TestGroupModel::rowReadAfterGroupShrank()
 
 void TestGroupModel::resetOnGroupSignals()
 {
-    GroupRegistry groups;
-    GroupModel model(&groups);
+    QMap<QString, QList<GroupableItem*> > map;
+    GroupModel model(&map, nullptr);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.groupUpdated("", "x");
     model.groupsReset();

@@ -5,6 +5,7 @@
 
 #include "Items/GraphicItem.h"
 #include "Items/SpriteSheetItem.h"
+#include "Toolkit/PixmapCache.h"
 #include "Toolkit/SpriteListModel.h"
 #include "Tools/GraphicItemTool.h"
 #include "Views/AnimationListView.h"
@@ -23,6 +24,8 @@ private slots:
     void cleanup();
     void addFile_data();
     void addFile();
+    void addFileOfALevelImage_data();
+    void addFileOfALevelImage();
     void sameFileTwice();
     void sheetClickSelectsTool();
     void listWithoutCanvasIgnoresClicks();
@@ -35,6 +38,7 @@ private slots:
 void TestSpriteLists::cleanup()
 {
     QPixmapCache::clear();
+    PixmapCache::destroy();
     flushDeletes();
 }
 
@@ -70,6 +74,31 @@ void TestSpriteLists::addFile()
     QPixmap cached;
     QVERIFY(QPixmapCache::find(path, &cached));
     QCOMPARE(cached.size(), size);
+}
+
+void TestSpriteLists::addFileOfALevelImage_data()
+{
+    QTest::addColumn<QString>("name"); // as the level names the image; empty for its path
+    QTest::newRow("under its path") << QString();
+    // Found beside the level, not in the working folder.
+    QTest::newRow("under a name relative to the level") << QStringLiteral("images/ball.png");
+}
+
+// An image a level read before is listed and lands in Qt's pixmap cache under
+// the key the list gives it, as any other.
+void TestSpriteLists::addFileOfALevelImage()
+{
+    QFETCH(QString, name);
+    const QString path = spritePath(QStringLiteral("ball.png"));
+    const QString key = name.isEmpty() ? path : name;
+    QVERIFY(!PixmapCache::get()->loadFile(key, path).isNull());
+    SpriteListView list;
+    list.addFile(key);
+    QCOMPARE(list.itemModel()->rowCount(), 1);
+    QCOMPARE(list.itemModel()->index(0, 0).data(Qt::ToolTipRole).toString(), key);
+    QPixmap cached;
+    QVERIFY(QPixmapCache::find(key, &cached));
+    QCOMPARE(cached.size(), QSize(64, 32));
 }
 
 void TestSpriteLists::sameFileTwice()
