@@ -538,8 +538,8 @@ private slots:
     void levelComesInInView();
     void newLevelStartsWithNothingSaid_data();
     void newLevelStartsWithNothingSaid();
-    void deleteTakesWhatIsSelected_data();
-    void deleteTakesWhatIsSelected();
+    void deleteTakesOnlyTheItemInFocus_data();
+    void deleteTakesOnlyTheItemInFocus();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
     void numberTypedIntoThePanelOnAnXServer_data();
@@ -2693,7 +2693,7 @@ void TestKFLevelEditor::newLevelStartsWithNothingSaid()
     QCOMPARE(shownProblem(window), QString());
 }
 
-void TestKFLevelEditor::deleteTakesWhatIsSelected_data()
+void TestKFLevelEditor::deleteTakesOnlyTheItemInFocus_data()
 {
     QTest::addColumn<QString>("selection");
     QTest::addColumn<int>("key");
@@ -2702,10 +2702,11 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected_data()
     QTest::newRow("clicked last, Delete") << "click" << int(Qt::Key_Delete);
 }
 
-// Delete takes the item in focus (the one clicked last); after a rubber band,
-// which leaves none in focus, it takes every selected item, each as it goes
-// by itself: a sprite by one step of the history, which Undo brings back.
-void TestKFLevelEditor::deleteTakesWhatIsSelected()
+// Delete and Backspace go to the item in focus (the one clicked last), which
+// goes as its own key takes it: a sprite by one step of the history, which
+// Undo brings back. After a rubber band, which leaves none in focus, they do
+// nothing, however many items are selected.
+void TestKFLevelEditor::deleteTakesOnlyTheItemInFocus()
 {
     QFETCH(QString, selection);
     QFETCH(int, key);
@@ -2770,27 +2771,29 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected()
         QCOMPARE(scene->focusItem(), first);
         inBand = {first};
     }
+    const QList<QGraphicsItem*> before = scene->items();
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key(key));
     flushDeletes();
     settlePanels();
 
+    const bool band = selection == QLatin1String("rubber band");
     const QList<QGraphicsItem*> left = scene->items();
-    for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(first), static_cast<QGraphicsItem*>(second),
-                                static_cast<QGraphicsItem*>(nested)})
-        QCOMPARE(left.contains(item), !inBand.contains(item));
-    if (selection == QLatin1String("rubber band")) {
-        QVERIFY(itemsOf<CircleShapeItem>(window, CircleShapeItemType).isEmpty());
-        QVERIFY(itemsOf<TextItem>(window, TextItemType).isEmpty());
-        QVERIFY(itemsOf<ColorMarkerItem>(window, ColorMarkerItemType).isEmpty());
-        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemType).isEmpty());
-        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemNodeType).isEmpty());
-        QVERIFY(itemsOf<QGraphicsItem>(window, SegmentShapeItemType).isEmpty());
+    for (QGraphicsItem* item : std::as_const(inBand))
+        QCOMPARE(left.contains(item), band);
+    QVERIFY(left.contains(second) && left.contains(nested) && left.contains(outside));
+    if (band) {
+        QCOMPARE(left.size(), before.size());
+        for (QGraphicsItem* item : before)
+            QVERIFY(left.contains(item));
+        QCOMPARE(window.undoStack()->count(), 0);
+        for (QGraphicsItem* item : std::as_const(inBand))
+            QVERIFY(item->isSelected() || item == nested);
+        return;
     }
-    QVERIFY(left.contains(outside));
 
-    // Each deleted sprite is one step back, with what it held.
-    QCOMPARE(window.undoStack()->count(), selection == QLatin1String("rubber band") ? 2 : 1);
+    // The deleted sprite is one step back, with what it held.
+    QCOMPARE(window.undoStack()->count(), 1);
     while (window.undoStack()->canUndo())
         window.form().actionUndo->trigger();
     for (GraphicItem* sprite : {first, second, nested, outside})
