@@ -3345,7 +3345,8 @@ void TestLevelCommands::controlOnAPolygonNodeSplitsIt_data()
 // corner of the shape, so the split alone leaves the outline as it was. A drag
 // that would leave the outline concave stops at the last outline taken on its
 // way, or is refused when it took none, and the window says which. Saved and
-// reopened, the outline is the one the window showed.
+// reopened, the outline is the one the window showed. Delete or Backspace
+// then takes the whole shape.
 void TestLevelCommands::controlOnAPolygonNodeSplitsIt()
 {
     QFETCH(QList<QPointF>, outline);
@@ -3423,6 +3424,18 @@ void TestLevelCommands::controlOnAPolygonNodeSplitsIt()
     QCOMPARE(polygons.size(), 1);
     QVERIFY(sameOutline(shownOutline(static_cast<PolyShapeItem*>(polygons.first())), shownInScene));
     QCOMPARE(static_cast<PolyShapeItem*>(polygons.first())->handles().size(), cornersOf(shownInScene).size());
+
+    // Delete, a node selected or not, takes the whole shape.
+    polygon->setFocus();
+    QCOMPARE(scene->focusItem(), polygon);
+    if (index % 2 == 0) {
+        scene->clearSelection();
+        selected->setSelected(true);
+    }
+    QTest::keyClick(window.form().editorView->viewport(), index % 2 == 0 ? Qt::Key_Delete : Qt::Key_Backspace);
+    flushDeletes();
+    QVERIFY(itemsOfType(window, PolyShapeItemType).isEmpty());
+    QCOMPARE(shapeCount(window.form().editorView->space()), 0);
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestLevelCommands)
