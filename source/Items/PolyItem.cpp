@@ -28,6 +28,13 @@ public:
     }
 
 protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override
+    {
+        if (owner->nodes.contains(this))
+            owner->handlePressed();
+        ItemNode::mousePressEvent(event);
+    }
+
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
     {
         const QVariant result = ItemNode::itemChange(change, value);
@@ -161,17 +168,13 @@ void AbstractPolyItem::addPoints(const QList<QPointF>& points)
     colorNodes();
 }
 
-QPointF AbstractPolyItem::addedNodePlace(qsizetype index) const
-{
-    return nodes[index]->pos();
-}
-
 void AbstractPolyItem::addNodeAtNode(ItemNode* node)
 {
     const qsizetype index = nodes.indexOf(node);
     if (index < 0)
         return;
-    ItemNode* added = createHandle(addedNodePlace(index));
+    ItemNode* added = createHandle(node->pos());
+    added->stackBefore(node);
     nodes.insert(index, added);
     colorNodes();
     updatePosition(added);

@@ -48,8 +48,9 @@ public:
     void read(IOTransformer& io);
     void write(IOTransformer& io);
 
-    // A new handle before the given one, at addedNodePlace, reported to the
-    // owner as a handle that moved.
+    // A new handle on top of the given one, before it in the list and below it
+    // on the canvas, so that a press there still takes the given one; reported
+    // to the owner as a handle that moved.
     void addNodeAtNode(ItemNode* node);
     // Every handle moved at once (Rescale), reported to the owner as one edit:
     // an owner that checks the outline never sees it half moved.
@@ -74,8 +75,8 @@ protected:
     // Takes a handle that is in the vertex list out and deletes it, with the
     // rectangle following.
     void deleteHandle(ItemNode* node);
-    // Where a handle added before the one at index goes: on top of it.
-    virtual QPointF addedNodePlace(qsizetype index) const;
+    // A press on one of the handles, before it is dragged.
+    virtual void handlePressed() {}
     // The handles put on the points without any move reported: the owner's
     // answer to an edit it refused. A handle more or fewer than the points is
     // the one added or deleted by that edit, found at the first place where

@@ -21,6 +21,30 @@
 namespace {
 // The value named in the problem sink for a refused outline.
 const QString kOutlineValue = QStringLiteral("polygon outline");
+
+// The corners of the handles' outline: handles in a row on one point (the
+// outline is closed, so the last and the first too) are one corner, which a
+// reader of the file could not take twice. cornerOf gets each handle's corner.
+std::vector<cpVect> cornersOf(const QList<QPointF>& handles, QList<int>* cornerOf)
+{
+    std::vector<cpVect> corners;
+    corners.reserve(size_t(handles.size()));
+    cornerOf->clear();
+    cornerOf->reserve(handles.size());
+    for (const QPointF& p : handles) {
+        const cpVect v = cpv(p.x(), p.y());
+        if (corners.empty() || !cpveql(corners.back(), v))
+            corners.push_back(v);
+        cornerOf->append(int(corners.size()) - 1);
+    }
+    if (corners.size() > 1 && cpveql(corners.back(), corners.front())) {
+        corners.pop_back();
+        for (int& corner : *cornerOf)
+            if (corner == int(corners.size()))
+                corner = 0;
+    }
+    return corners;
+}
 } // namespace
 
 PolyShapeItem::PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* parent)
@@ -33,8 +57,11 @@ PolyShapeItem::PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* pare
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable
              | QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemSendsGeometryChanges);
 
-    if (shape)
+    if (shape) {
         addPoints(shapeOutline());
+        for (int i = 0; i < nodes.size(); ++i)
+            m_cornerOf.append(i);
+    }
     adjust();
 }
 
@@ -68,24 +95,50 @@ QList<QPointF> PolyShapeItem::shapeOutline()
 
 QString PolyShapeItem::outlineRule()
 {
-    return tr("A polygon shape keeps only a convex outline, its vertices clockwise, apart from each other "
-              "and within %1 of the origin: the edit is refused")
+    return tr("A polygon shape keeps only a convex outline, its vertices clockwise and within %1 of the "
+              "origin: the edit is refused")
         .arg(saneMaxMagnitude, 0, 'g', 6);
+}
+
+QString PolyShapeItem::outlineStop()
+{
+    return tr("A polygon shape keeps only a convex outline, its vertices clockwise and within %1 of the "
+              "origin: the drag stops at the last outline the shape could keep")
+        .arg(saneMaxMagnitude, 0, 'g', 6);
+}
+
+QList<QPointF> PolyShapeItem::keptHandles()
+{
+    const QList<QPointF> corners = shapeOutline();
+    QList<QPointF> out;
+    out.reserve(m_cornerOf.size());
+    for (int corner : m_cornerOf) {
+        if (corner >= corners.size())
+            return corners;
+        out.append(corners[corner]);
+    }
+    return out;
+}
+
+void PolyShapeItem::handlePressed()
+{
+    m_handlesAtPress = handlePositions();
 }
 
 bool PolyShapeItem::setShapeVerts(const QList<QPointF>& clockwise)
 {
-    std::vector<cpVect> verts;
-    verts.reserve(size_t(clockwise.size()));
-    for (const QPointF& p : clockwise)
-        verts.push_back(cpv(p.x(), p.y()));
+    QList<int> cornerOf;
+    const std::vector<cpVect> verts = cornersOf(clockwise, &cornerOf);
     // The reader refuses any other outline, and the collision code cannot take it.
-    const bool sane = std::all_of(clockwise.begin(), clockwise.end(), [](QPointF p) { return isSanePoint(p); });
+    const bool sane = std::all_of(verts.begin(), verts.end(), [](cpVect v) { return isSanePoint(v); });
     auto* s = qobject_cast<EditorScene*>(scene());
     if (!sane || !isValidClockwisePolygon(verts.data(), int(verts.size()))) {
-        placeHandles(shapeOutline());
+        placeHandles(keptHandles());
+        const QGraphicsItem* grabbed = s ? s->mouseGrabberItem() : nullptr;
+        const bool dragged = grabbed && grabbed->parentItem() == this && isVertexHandle(grabbed);
         if (s)
-            s->refuseEdit(kOutlineValue, outlineRule());
+            s->refuseEdit(kOutlineValue, dragged && handlePositions() != m_handlesAtPress ? outlineStop()
+                                                                                           : outlineRule());
         return false;
     }
     // Only a new outline answers a refusal: the shape placed again is no edit of it.
@@ -93,6 +146,7 @@ bool PolyShapeItem::setShapeVerts(const QList<QPointF>& clockwise)
     const bool changed = !std::equal(verts.begin(), verts.end(), kept.begin(), kept.end(),
                                      [](cpVect a, cpVect b) { return cpveql(a, b); });
     setPolyVerticesClockwise(cpshape(), int(verts.size()), verts.data());
+    m_cornerOf = cornerOf;
     if (s && changed)
         s->editTaken(kOutlineValue);
     return true;
@@ -104,14 +158,14 @@ void PolyShapeItem::adjustVerts()
     // A polygon below three vertices is on its way out; Chipmunk never sees it.
     if (!shape || nodes.size() < 3)
         return;
-    const QList<QPointF> clockwise = handlePositions();
     cpBody* body = cpShapeGetBody(shape);
     // An outline the shape does not take keeps the moment of the one it has.
-    if (setShapeVerts(clockwise)) {
+    if (setShapeVerts(handlePositions())) {
+        const int count = cpPolyShapeGetCount(shape);
         std::vector<cpVect> ccw;
-        ccw.reserve(size_t(clockwise.size()));
-        for (auto it = clockwise.crbegin(); it != clockwise.crend(); ++it)
-            ccw.push_back(cpv(it->x(), it->y()));
+        ccw.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            ccw.push_back(cpPolyShapeGetVert(shape, i));
         const double moment =
             cpMomentForPoly(cpBodyGetMass(body), int(ccw.size()), ccw.data(), cpvzero, 0);
         if (std::isfinite(moment) && moment > 0 && cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC)
@@ -202,12 +256,6 @@ void PolyShapeItem::deleteNode(ItemNode* node)
     nodes.clear();
     qDeleteAll(rest);
     deleteLater();
-}
-
-QPointF PolyShapeItem::addedNodePlace(qsizetype index) const
-{
-    const QPointF before = nodes[(index + nodes.size() - 1) % nodes.size()]->pos();
-    return (before + nodes[index]->pos()) / 2;
 }
 
 void PolyShapeItem::keyPressEvent(QKeyEvent* event)

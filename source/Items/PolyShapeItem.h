@@ -28,8 +28,10 @@ public:
     void setMoment(float moment) override;
 
     const QList<ItemNode*>& handles() const;
-    // Why an outline is refused, for the user.
+    // Why an outline is refused, for the user: the edit is refused, or a
+    // handle's drag stops at the last outline taken on its way.
     static QString outlineRule();
+    static QString outlineStop();
 
     void addPoint(QPointF point) override;
     void updatePosition(ItemNode* node) override;
@@ -41,17 +43,25 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Halfway along the edge that ends at the handle: a node the outline can
-    // take at once, where one on top of another could not be.
-    QPointF addedNodePlace(qsizetype index) const override;
+    void handlePressed() override;
 
 private:
-    // The one check of every new outline, whatever edit made it: an outline
-    // the file could not keep is refused with the reason, the shape left as it
-    // was and the handles put back on it, so the window never shows another.
+    // The one check of every new outline, whatever edit made it, given the
+    // handles in the shape's frame. Handles in a row on one point are one
+    // corner of the shape. An outline the file could not keep is refused with
+    // the reason, the shape left as it was and the handles put back on it, so
+    // the window never shows another.
     bool setShapeVerts(const QList<QPointF>& clockwise);
     // The shape's vertices as handle positions (item coordinates).
     QList<QPointF> shapeOutline();
+    // The handles of the outline the shape keeps, each on its corner.
+    QList<QPointF> keptHandles();
+
+    // For each handle of the outline last taken, the index of its corner.
+    QList<int> m_cornerOf;
+    // The handles when one of them was last pressed: a drag that has moved
+    // them since stops, one that has not is refused.
+    QList<QPointF> m_handlesAtPress;
 };
 
 #endif // POLYSHAPEITEM_H

@@ -157,8 +157,10 @@ int TextItem::type() const
 void TextItem::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        // These turn or delete the label; the other Control keys (undo, paste,
-        // copy...) are the editor's, as in any text field.
+        // These turn or delete the label. Every other Control key stops here,
+        // so the editor's own shortcuts (undo, paste, select-all...) never
+        // reach it; the editor claims them before the window's shortcuts are
+        // tried, so the window's Undo and Redo do not fire on them either.
         switch (event->key()) {
         case Qt::Key_Left:
             setRotation(rotation() - 5);
@@ -171,7 +173,6 @@ void TextItem::keyPressEvent(QKeyEvent* event)
             deleteLater();
             return;
         default:
-            QGraphicsTextItem::keyPressEvent(event);
             return;
         }
     }

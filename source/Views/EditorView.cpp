@@ -12,7 +12,6 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QStatusBar>
 #include <QTimerEvent>
 #include <QUndoStack>
@@ -425,40 +424,10 @@ void EditorView::wheelEvent(QWheelEvent* event)
 
 void EditorView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_currentTool) {
+    if (m_currentTool)
         m_currentTool->keyPressEvent(event);
-        return;
-    }
-    const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (deleteKey && !m_scene.focusItem() && deleteSelection())
-        return;
-    QGraphicsView::keyPressEvent(event);
-}
-
-// Each selected item is sent its own delete key, so that it goes as it does
-// when it has the focus (a sprite by a step of the history, a node alone). The
-// key carries Control, which a text needs and every other item ignores. An item
-// under a selected one goes with it; one deleted by another's deletion (a line
-// with its last node) is no longer selected, so the selection is read afresh.
-bool EditorView::deleteSelection()
-{
-    QSet<QGraphicsItem*> sent;
-    const auto next = [this, &sent]() -> QGraphicsItem* {
-        for (QGraphicsItem* item : m_scene.selectedItems()) {
-            QGraphicsItem* above = item->parentItem();
-            while (above && !above->isSelected())
-                above = above->parentItem();
-            if (!above && !sent.contains(item))
-                return item;
-        }
-        return nullptr;
-    };
-    while (QGraphicsItem* item = next()) {
-        sent.insert(item);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
-        m_scene.sendEvent(item, &key);
-    }
-    return !sent.isEmpty();
+    else
+        QGraphicsView::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- drops

@@ -182,10 +182,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Delete and Backspace with no item in focus (after a rubber-band
-    // selection): every selected item goes as that key would take it with the
-    // focus. False when nothing is selected.
-    bool deleteSelection();
     // The level file the drag brings, when there is a window to open it.
     QString droppedLevelFile(const QMimeData* data) const;
     void setBoundsRect(const QRectF& rect);

@@ -127,16 +127,13 @@ QList<Item*> itemsOf(KFLevelEditor& window, int type)
 }
 
 // Puts the text into the text item being edited, by one road: "paste"
-// (Shift+Insert), "Control+V", "type" (one key carrying it all, as a keyboard
-// sends an emoji) or "input method" (a commit).
+// (Shift+Insert), "type" (one key carrying it all, as a keyboard sends an
+// emoji) or "input method" (a commit).
 void putIntoText(EditorView* canvas, const QString& road, const QString& inserted)
 {
-    if (road == QLatin1String("paste") || road == QLatin1String("Control+V")) {
+    if (road == QLatin1String("paste")) {
         QGuiApplication::clipboard()->setText(inserted);
-        if (road == QLatin1String("paste"))
-            QTest::keyClick(canvas->viewport(), Qt::Key_Insert, Qt::ShiftModifier);
-        else
-            QTest::keyClick(canvas->viewport(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(canvas->viewport(), Qt::Key_Insert, Qt::ShiftModifier);
     } else if (road == QLatin1String("type")) {
         QTest::sendKeyEvent(QTest::Click, canvas->viewport(), Qt::Key_unknown, inserted, Qt::NoModifier);
     } else {
@@ -506,6 +503,8 @@ private slots:
     void textHoldsWhatASaveKeeps();
     void textEditsLikeATextField_data();
     void textEditsLikeATextField();
+    void controlKeysInATextOnlyTurnAndDelete_data();
+    void controlKeysInATextOnlyTurnAndDelete();
     void relativeImagesAreFoundBesideTheLevel_data();
     void relativeImagesAreFoundBesideTheLevel();
     void sameRelativeNameBesideTwoLevels();
@@ -539,8 +538,8 @@ private slots:
     void levelComesInInView();
     void newLevelStartsWithNothingSaid_data();
     void newLevelStartsWithNothingSaid();
-    void deleteTakesWhatIsSelected_data();
-    void deleteTakesWhatIsSelected();
+    void deleteTakesOnlyTheItemInFocus_data();
+    void deleteTakesOnlyTheItemInFocus();
     void numberTypedIntoThePanelIsTaken_data();
     void numberTypedIntoThePanelIsTaken();
     void numberTypedIntoThePanelOnAnXServer_data();
@@ -1539,19 +1538,18 @@ void TestKFLevelEditor::textEditsLikeATextField_data()
     QTest::newRow("emoji typed before a letter") << "x" << "start" << "type" << grin << grin + QStringLiteral("x") << 0;
     QTest::newRow("control typed after an emoji") << grin << "end" << "type" << QStringLiteral("y\x01")
                                                   << grin + QStringLiteral("y") << 1;
-    QTest::newRow("emoji pasted after an emoji") << grin << "end" << "Control+V" << wink << grin + wink << 0;
-    QTest::newRow("lone low surrogate pasted after an emoji") << grin << "end" << "Control+V" << low << grin << 1;
-    QTest::newRow("lone high surrogate pasted before an emoji") << grin << "start" << "Control+V" << high << grin << 1;
-    QTest::newRow("control pasted between emoji") << grin + wink << "end" << "Control+V" << QStringLiteral("\x02") + grin
+    QTest::newRow("emoji pasted after an emoji") << grin << "end" << "paste" << wink << grin + wink << 0;
+    QTest::newRow("lone low surrogate pasted after an emoji") << grin << "end" << "paste" << low << grin << 1;
+    QTest::newRow("lone high surrogate pasted before an emoji") << grin << "start" << "paste" << high << grin << 1;
+    QTest::newRow("control pasted between emoji") << grin + wink << "end" << "paste" << QStringLiteral("\x02") + grin
                                                   << grin + wink + grin << 1;
     QTest::newRow("emoji from an input method after an emoji") << grin << "end" << "input method" << wink
                                                                << grin + wink << 0;
 }
 
-// An edit of a text keeps every whole character next to it, and Control+Z
-// and Control+V reach the text being edited, as in any text field: the edit
-// is undone as one step, to the text as it was. Saved and reopened, the text
-// is what the window showed.
+// An edit of a text keeps every whole character next to it, and is undone
+// (the text's own menu) as one step, to the text as it was. Saved and
+// reopened, the text is what the window showed.
 void TestKFLevelEditor::textEditsLikeATextField()
 {
     QFETCH(QString, before);
@@ -1582,14 +1580,105 @@ void TestKFLevelEditor::textEditsLikeATextField()
         putIntoText(canvas, road, inserted);
         QCOMPARE(text->toPlainText(), shown);
         QVERIFY2(saysLeftOutOfText(shownProblem(window), dropped), qPrintable(shownProblem(window)));
-        QTest::keyClick(canvas->viewport(), Qt::Key_Z, Qt::ControlModifier);
+        text->document()->undo();
         QCOMPARE(text->toPlainText(), before);
-        QTest::keyClick(canvas->viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        text->document()->redo();
         QCOMPARE(text->toPlainText(), shown);
         QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
         QCOMPARE(shownProblem(window), QString());
     }
     QCOMPARE(reopenedText(path), shown);
+}
+
+void TestKFLevelEditor::controlKeysInATextOnlyTurnAndDelete_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("sent"); // the text the key carries
+    const int control = int(Qt::ControlModifier);
+    const int shift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Control+Z") << int(Qt::Key_Z) << control << "\x1a";
+    QTest::newRow("Control+Shift+Z") << int(Qt::Key_Z) << shift << "\x1a";
+    QTest::newRow("Control+Y") << int(Qt::Key_Y) << control << "\x19";
+    QTest::newRow("Control+V") << int(Qt::Key_V) << control << "\x16";
+    QTest::newRow("Control+Shift+V") << int(Qt::Key_V) << shift << "\x16";
+    QTest::newRow("Control+A") << int(Qt::Key_A) << control << "\x01";
+    QTest::newRow("Control+X") << int(Qt::Key_X) << control << "\x18";
+    QTest::newRow("Control+K") << int(Qt::Key_K) << control << "\x0b";
+    QTest::newRow("Control+Home") << int(Qt::Key_Home) << control << "";
+    QTest::newRow("Control+Up") << int(Qt::Key_Up) << control << "";
+}
+
+// With Control held, a text being edited takes Left and Right (a turn) and
+// Delete and Backspace (its deletion) only: any other Control key does
+// nothing, neither to the text (no undo, paste, select-all or cut of its
+// editor) nor to the window's history behind it.
+void TestKFLevelEditor::controlKeysInATextOnlyTurnAndDelete()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, sent);
+    KFLevelEditor window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    EditorView* canvas = window.form().editorView;
+    EditorScene* scene = canvas->editorScene();
+    canvas->centerOn(QPointF(100, 0));
+
+    // Two sprite deletions on the history, the second undone: one step to
+    // undo, one to redo.
+    GraphicItem* first = addSprite(window, QPointF(20, 20));
+    GraphicItem* second = addSprite(window, QPointF(200, 20));
+    for (GraphicItem* sprite : {first, second}) {
+        clickOnCanvas(window, sprite->scenePos());
+        QCOMPARE(scene->focusItem(), sprite);
+        QTest::keyClick(canvas->viewport(), Qt::Key_Delete);
+        flushDeletes();
+    }
+    window.form().actionUndo->trigger();
+    QCOMPARE(window.undoStack()->count(), 2);
+    QCOMPARE(window.undoStack()->index(), 1);
+
+    auto* text = new TextItem();
+    text->setPlainText(QStringLiteral("ab"));
+    text->setPos(100, -40);
+    scene->addItem(text);
+    clickOnCanvas(window, text->mapToScene(text->boundingRect().center()));
+    QCOMPARE(scene->focusItem(), text);
+    // A letter typed, for the text's editor to undo, and a clipboard to paste.
+    QTest::keyClick(canvas->viewport(), Qt::Key_End);
+    QTest::keyClick(canvas->viewport(), Qt::Key_C, Qt::NoModifier);
+    QCOMPARE(text->toPlainText(), QStringLiteral("abc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const int cursor = text->textCursor().position();
+
+    QTest::keyClick(canvas->viewport(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Click, canvas->viewport(), Qt::Key(key), sent, Qt::KeyboardModifiers(modifiers));
+    flushDeletes();
+
+    QCOMPARE(text->toPlainText(), QStringLiteral("abc"));
+    QCOMPARE(text->textCursor().position(), cursor);
+    QVERIFY(!text->textCursor().hasSelection());
+    QCOMPARE(text->rotation(), 0.0);
+    QCOMPARE(scene->focusItem(), text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pasted"));
+    QCOMPARE(window.undoStack()->index(), 1);
+    QCOMPARE(window.undoStack()->count(), 2);
+    QCOMPARE(first->scene(), nullptr);
+    QCOMPARE(second->scene(), scene);
+
+    // The four keys of its own still turn it and delete it.
+    QTest::keyClick(canvas->viewport(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(canvas->viewport(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(canvas->viewport(), Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(text->rotation(), 5.0);
+    QCOMPARE(text->toPlainText(), QStringLiteral("abc"));
+    QPointer<TextItem> guard(text);
+    QTest::keyClick(canvas->viewport(), Qt::Key_Backspace, Qt::ControlModifier);
+    flushDeletes();
+    QVERIFY(guard.isNull());
+    QCOMPARE(window.undoStack()->index(), 1);
 }
 
 // Images and sheets named by a relative path are found beside the level, then
@@ -2703,7 +2792,7 @@ void TestKFLevelEditor::newLevelStartsWithNothingSaid()
     QCOMPARE(shownProblem(window), QString());
 }
 
-void TestKFLevelEditor::deleteTakesWhatIsSelected_data()
+void TestKFLevelEditor::deleteTakesOnlyTheItemInFocus_data()
 {
     QTest::addColumn<QString>("selection");
     QTest::addColumn<int>("key");
@@ -2712,10 +2801,11 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected_data()
     QTest::newRow("clicked last, Delete") << "click" << int(Qt::Key_Delete);
 }
 
-// Delete takes the item in focus (the one clicked last); after a rubber band,
-// which leaves none in focus, it takes every selected item, each as it goes
-// by itself: a sprite by one step of the history, which Undo brings back.
-void TestKFLevelEditor::deleteTakesWhatIsSelected()
+// Delete and Backspace go to the item in focus (the one clicked last), which
+// goes as its own key takes it: a sprite by one step of the history, which
+// Undo brings back. After a rubber band, which leaves none in focus, they do
+// nothing, however many items are selected.
+void TestKFLevelEditor::deleteTakesOnlyTheItemInFocus()
 {
     QFETCH(QString, selection);
     QFETCH(int, key);
@@ -2780,27 +2870,29 @@ void TestKFLevelEditor::deleteTakesWhatIsSelected()
         QCOMPARE(scene->focusItem(), first);
         inBand = {first};
     }
+    const QList<QGraphicsItem*> before = scene->items();
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key(key));
     flushDeletes();
     settlePanels();
 
+    const bool band = selection == QLatin1String("rubber band");
     const QList<QGraphicsItem*> left = scene->items();
-    for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(first), static_cast<QGraphicsItem*>(second),
-                                static_cast<QGraphicsItem*>(nested)})
-        QCOMPARE(left.contains(item), !inBand.contains(item));
-    if (selection == QLatin1String("rubber band")) {
-        QVERIFY(itemsOf<CircleShapeItem>(window, CircleShapeItemType).isEmpty());
-        QVERIFY(itemsOf<TextItem>(window, TextItemType).isEmpty());
-        QVERIFY(itemsOf<ColorMarkerItem>(window, ColorMarkerItemType).isEmpty());
-        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemType).isEmpty());
-        QVERIFY(itemsOf<QGraphicsItem>(window, LineItemNodeType).isEmpty());
-        QVERIFY(itemsOf<QGraphicsItem>(window, SegmentShapeItemType).isEmpty());
+    for (QGraphicsItem* item : std::as_const(inBand))
+        QCOMPARE(left.contains(item), band);
+    QVERIFY(left.contains(second) && left.contains(nested) && left.contains(outside));
+    if (band) {
+        QCOMPARE(left.size(), before.size());
+        for (QGraphicsItem* item : before)
+            QVERIFY(left.contains(item));
+        QCOMPARE(window.undoStack()->count(), 0);
+        for (QGraphicsItem* item : std::as_const(inBand))
+            QVERIFY(item->isSelected() || item == nested);
+        return;
     }
-    QVERIFY(left.contains(outside));
 
-    // Each deleted sprite is one step back, with what it held.
-    QCOMPARE(window.undoStack()->count(), selection == QLatin1String("rubber band") ? 2 : 1);
+    // The deleted sprite is one step back, with what it held.
+    QCOMPARE(window.undoStack()->count(), 1);
     while (window.undoStack()->canUndo())
         window.form().actionUndo->trigger();
     for (GraphicItem* sprite : {first, second, nested, outside})

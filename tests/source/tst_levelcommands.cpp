@@ -52,6 +52,7 @@
 #include "Views/EditorView.h"
 #include "Views/SpriteListView.h"
 #include "WindowTestSupport.h"
+#include "cpSpaceSerializer/cpCompat.h"
 #include "ui_KFLevelEditor.h"
 #include "propertyeditor/QPropertyEditorWidget.h"
 
@@ -198,6 +199,36 @@ PolyShapeItem* addBox(KFLevelEditor& window, QPointF at)
     return box;
 }
 
+// A free polygon shape on a body of its own at the place, its vertices (body
+// coordinates) clockwise.
+PolyShapeItem* addPolygon(KFLevelEditor& window, QPointF at, const QList<QPointF>& clockwise)
+{
+    EditorView* canvas = window.form().editorView;
+    std::vector<cpVect> verts;
+    for (const QPointF& p : clockwise)
+        verts.push_back(cpv(p.x(), p.y()));
+    std::vector<cpVect> ccw(verts.rbegin(), verts.rend());
+    const double mass = 10;
+    cpBody* body = cpSpaceAddBody(canvas->space(),
+                                  cpBodyNew(mass, cpMomentForPoly(mass, int(ccw.size()), ccw.data(), cpvzero, 0)));
+    cpBodySetPosition(body, cpv(at.x(), at.y()));
+    cpShape* shape = cpSpaceAddShape(canvas->space(), newClockwisePolyShape(body, int(verts.size()), verts.data()));
+    auto* polygon = new PolyShapeItem(canvas->space(), shape);
+    canvas->editorScene()->addItem(polygon);
+    return polygon;
+}
+
+// A regular pentagon, clockwise, at coordinates no decimal writes exactly.
+QList<QPointF> pentagon(QPointF centre, double radius, double turn)
+{
+    QList<QPointF> out;
+    for (int i = 0; i < 5; ++i) {
+        const double a = turn - i * 2 * M_PI / 5;
+        out << centre + radius * QPointF(std::cos(a), std::sin(a));
+    }
+    return out;
+}
+
 // A circle or a box: the two kinds of shape a sprite is tied to.
 ShapeItem* addHost(KFLevelEditor& window, const QString& kind, QPointF at)
 {
@@ -283,8 +314,24 @@ QList<QPointF> shownOutline(const PolyShapeItem* polygon)
     return out;
 }
 
-bool sameOutline(const QList<QPointF>& a, const QList<QPointF>& b)
+// The corners of an outline: points in a row on one place (the last and the
+// first too) are one corner.
+QList<QPointF> cornersOf(const QList<QPointF>& outline)
 {
+    QList<QPointF> out;
+    for (const QPointF& p : outline)
+        if (out.isEmpty() || QLineF(out.last(), p).length() > 1e-9)
+            out << p;
+    if (out.size() > 1 && QLineF(out.last(), out.first()).length() <= 1e-9)
+        out.removeLast();
+    return out;
+}
+
+// Whether two outlines have the same corners, within the six digits a file keeps.
+bool sameOutline(const QList<QPointF>& outlineA, const QList<QPointF>& outlineB)
+{
+    const QList<QPointF> a = cornersOf(outlineA);
+    const QList<QPointF> b = cornersOf(outlineB);
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -382,6 +429,8 @@ private slots:
     void saveAgainWritesTheSameBytes();
     void polygonOutlineIsSavedAsShown_data();
     void polygonOutlineIsSavedAsShown();
+    void controlOnAPolygonNodeSplitsIt_data();
+    void controlOnAPolygonNodeSplitsIt();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -3175,28 +3224,35 @@ void TestLevelCommands::whatCannotBeReadIsCounted()
 void TestLevelCommands::polygonOutlineIsSavedAsShown_data()
 {
     // The default box's handles, clockwise: (-15, 15), (15, 15), (15, -15), (-15, -15).
-    QTest::addColumn<bool>("added");     // Control on the handle at (15, 15) first, then the new handle is dragged
+    QTest::addColumn<bool>("added");     // Control on the handle at (15, 15) first, which is then dragged off
+    QTest::addColumn<QPointF>("via");    // a step of the drag before the last; (0, 0) for none
     QTest::addColumn<QPointF>("to");     // where the handle is dragged, in the box's coordinates
     QTest::addColumn<double>("rescale"); // a Rescale after the drag; 0 for none
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("concave drag") << false << QPointF(-25, 40) << 0.0 << true;
-    QTest::newRow("inward drag") << false << QPointF(-5, -5) << 0.0 << true;
-    QTest::newRow("added node dragged out") << true << QPointF(0, 25) << 0.0 << false;
-    QTest::newRow("added node dragged in") << true << QPointF(0, 5) << 0.0 << true;
-    QTest::newRow("Rescale after a drag") << false << QPointF(25, 20) << 2.0 << false;
-    QTest::newRow("Rescale after a refused drag") << false << QPointF(-5, -5) << 0.5 << true;
-    QTest::newRow("Rescale after an added node") << true << QPointF(0, 25) << -2.0 << false;
+    QTest::addColumn<QString>("said");   // "", "stop" or "refuse"
+    const QPointF none;
+    QTest::newRow("concave drag") << false << none << QPointF(-25, 40) << 0.0 << "refuse";
+    QTest::newRow("inward drag") << false << none << QPointF(-5, -5) << 0.0 << "refuse";
+    QTest::newRow("outward, then inward drag") << false << QPointF(22, 8) << QPointF(-5, -5) << 0.0 << "stop";
+    QTest::newRow("split corner dragged off") << true << none << QPointF(22, 8) << 0.0 << "";
+    QTest::newRow("split corner dragged in") << true << none << QPointF(5, 5) << 0.0 << "refuse";
+    QTest::newRow("split corner dragged off, then in") << true << QPointF(22, 8) << QPointF(5, 5) << 0.0 << "stop";
+    QTest::newRow("Rescale after a drag") << false << none << QPointF(25, 20) << 2.0 << "";
+    QTest::newRow("Rescale after a refused drag") << false << none << QPointF(-5, -5) << 0.5 << "refuse";
+    QTest::newRow("Rescale after a stopped drag") << false << QPointF(22, 8) << QPointF(-5, -5) << 0.5 << "stop";
+    QTest::newRow("Rescale after a split corner") << true << none << QPointF(22, 8) << -2.0 << "";
 }
 
 // Whatever road edits a polygon shape's outline, the window shows the outline
 // the shape keeps, and so the one Save writes and a reopen shows: an outline
-// the shape cannot take is refused at the edit, with the reason.
+// the shape cannot take is refused at the edit, with the reason, and a drag
+// stops at the last outline taken on its way, which the window says.
 void TestLevelCommands::polygonOutlineIsSavedAsShown()
 {
     QFETCH(bool, added);
+    QFETCH(QPointF, via);
     QFETCH(QPointF, to);
     QFETCH(double, rescale);
-    QFETCH(bool, refused);
+    QFETCH(QString, said);
     const QString level = m_dir->filePath(QStringLiteral("outline.kfml"));
     writeText(level, QByteArray());
     KFLevelEditor window;
@@ -3214,22 +3270,33 @@ void TestLevelCommands::polygonOutlineIsSavedAsShown()
         QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
         QCoreApplication::sendEvent(scene, &control);
         QCOMPARE(box->handles().size(), 5);
-        // The new handle is a vertex of the outline at once.
+        // The new handle is on the corner, which the outline keeps once.
         QVERIFY(sameOutline(savedPolygonOutline(saveThroughWindow(window, level).physics.toUtf8()),
                             shownOutline(box)));
         // Save took the keyboard focus, and with it the handles.
         box->setFocus();
     }
-    ItemNode* dragged = added ? box->handles().at(1) : corner;
-    const QList<QPointF> before = shownOutline(box);
-    const QPointF from = dragged->scenePos();
+    QList<QPointF> expected = box->handlePositions();
+    const QPointF from = corner->scenePos();
     sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from);
+    if (!via.isNull())
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, box->mapToScene(via), from);
     sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, box->mapToScene(to), from);
     sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, box->mapToScene(to), from);
-    QCOMPARE(shownProblem(window), refused ? PolyShapeItem::outlineRule() : QString());
-    QCOMPARE(sameOutline(shownOutline(box), before), refused);
+    const QString shown = shownProblem(window);
+    if (said == QLatin1String("stop")) {
+        QCOMPARE(shown, PolyShapeItem::outlineStop());
+        expected[box->handles().indexOf(corner)] = via;
+    } else if (said == QLatin1String("refuse")) {
+        QCOMPARE(shown, PolyShapeItem::outlineRule());
+    } else {
+        QCOMPARE(shown, QString());
+        expected[box->handles().indexOf(corner)] = to;
+    }
+    for (QPointF& p : expected)
+        p = box->mapToScene(p);
+    QVERIFY(sameOutline(shownOutline(box), expected));
 
-    QList<QPointF> expected = shownOutline(box);
     if (rescale != 0) {
         typeIntoInputDialog(QString::number(rescale));
         QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
@@ -3245,6 +3312,138 @@ void TestLevelCommands::polygonOutlineIsSavedAsShown()
     const QList<QGraphicsItem*> polygons = itemsOfType(reopened, PolyShapeItemType);
     QCOMPARE(polygons.size(), 1);
     QVERIFY(sameOutline(shownOutline(static_cast<PolyShapeItem*>(polygons.first())), expected));
+}
+
+void TestLevelCommands::controlOnAPolygonNodeSplitsIt_data()
+{
+    QTest::addColumn<QList<QPointF>>("outline"); // clockwise, body coordinates
+    QTest::addColumn<int>("index");              // of the handle selected for Control
+    // The drag of the selected handle after Control, step by step, each step a
+    // multiple of a small move off the outline (a multiple below 0 goes in).
+    QTest::addColumn<QList<double>>("steps");
+    QTest::addColumn<double>("rest");            // where the handle ends, as such a multiple
+    QTest::addColumn<QString>("said");           // "", "stop" or "refuse"
+    const QList<QPointF> box{{-15, 15}, {15, 15}, {15, -15}, {-15, -15}};
+    for (int k = 0; k < 4; ++k) {
+        QTest::addRow("box, node %d", k) << box << k << QList<double>{} << 0.0 << "";
+        QTest::addRow("box, node %d dragged off", k) << box << k << QList<double>{1} << 1.0 << "";
+    }
+    QTest::newRow("box, dragged in") << box << 1 << QList<double>{-2} << 0.0 << "refuse";
+    QTest::newRow("box, dragged off then in") << box << 1 << QList<double>{1, -2} << 1.0 << "stop";
+    QTest::newRow("box, dragged in and back off") << box << 1 << QList<double>{1, -2, 0.5} << 0.5 << "";
+    QTest::newRow("box, last node dragged off then in") << box << 3 << QList<double>{0.5, 1, -1} << 1.0 << "stop";
+    const QList<QList<QPointF>> pentagons{pentagon({3.71, -2.29}, 23.456, 0.3), pentagon({-0.1, 0.7}, 7.77, 1.234),
+                                          pentagon({123.4567, -89.123}, 9.87, -2.5),
+                                          pentagon({0.333, 0.666}, 101.101, 3.0)};
+    for (int p = 0; p < pentagons.size(); ++p) {
+        for (int k = 0; k < 5; ++k) {
+            QTest::addRow("pentagon %d, node %d", p, k) << pentagons[p] << k << QList<double>{} << 0.0 << "";
+            QTest::addRow("pentagon %d, node %d dragged off", p, k)
+                << pentagons[p] << k << QList<double>{0.5, 1} << 1.0 << "";
+        }
+        QTest::addRow("pentagon %d, dragged in", p) << pentagons[p] << 2 << QList<double>{-1} << 0.0 << "refuse";
+        QTest::addRow("pentagon %d, dragged off then in", p)
+            << pentagons[p] << 4 << QList<double>{1, -1} << 1.0 << "stop";
+    }
+}
+
+// Control on a selected node of a polygon shape puts a new node on it, at its
+// index in the list; the selected node stays selected, on top, and a drag takes
+// it off the new one, which stays behind. Two nodes on one place are one
+// corner of the shape, so the split alone leaves the outline as it was. A drag
+// that would leave the outline concave stops at the last outline taken on its
+// way, or is refused when it took none, and the window says which. Saved and
+// reopened, the outline is the one the window showed. Delete or Backspace
+// then takes the whole shape.
+void TestLevelCommands::controlOnAPolygonNodeSplitsIt()
+{
+    QFETCH(QList<QPointF>, outline);
+    QFETCH(int, index);
+    QFETCH(QList<double>, steps);
+    QFETCH(double, rest);
+    QFETCH(QString, said);
+    const QString level = m_dir->filePath(QStringLiteral("split.kfml"));
+    writeText(level, QByteArray());
+    KFLevelEditor window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openFile(level);
+    EditorScene* scene = window.form().editorView->editorScene();
+    PolyShapeItem* polygon = addPolygon(window, QPointF(100, 50), outline);
+    QCOMPARE(polygon->handlePositions(), outline);
+    polygon->setFocus();
+
+    const qsizetype n = outline.size();
+    const QPointF corner = outline[index];
+    // A small move off the outline, between the edge coming in, carried on,
+    // and the edge going out: a drag there keeps it convex.
+    const QLineF in(outline[(index + n - 1) % n], corner);
+    const QLineF out(corner, outline[(index + 1) % n]);
+    const QPointF off = (in.unitVector().p2() - in.p1() + out.unitVector().p2() - out.p1()) * out.length() / 10;
+
+    ItemNode* selected = polygon->handles().at(index);
+    scene->clearSelection();
+    selected->setSelected(true);
+    QTest::keyClick(window.form().editorView->viewport(), Qt::Key_Control);
+    const QList<ItemNode*> handles = polygon->handles();
+    QCOMPARE(handles.size(), n + 1);
+    QCOMPARE(handles.at(index + 1), selected);
+    QVERIFY(selected->isSelected());
+    QVERIFY(!handles.at(index)->isSelected());
+    QCOMPARE(handles.at(index)->pos(), corner);
+    QCOMPARE(selected->pos(), corner);
+    QCOMPARE(handles.last()->brush().color(), QColor(Qt::red));
+    QCOMPARE(handles.at(index)->brush().color(), QColor(Qt::yellow));
+    QCOMPARE(shownProblem(window), QString());
+    // The shape keeps the corner once.
+    QCOMPARE(cpPolyShapeGetCount(polygon->cpshape()), int(n));
+
+    const QPointF from = polygon->mapToScene(corner);
+    QCOMPARE(scene->itemAt(from, QTransform()), selected);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMousePress, from, from);
+    for (double step : std::as_const(steps))
+        sendSceneMouse(scene, QEvent::GraphicsSceneMouseMove, polygon->mapToScene(corner + step * off), from);
+    sendSceneMouse(scene, QEvent::GraphicsSceneMouseRelease, polygon->mapToScene(corner + rest * off), from);
+
+    QList<QPointF> expected = outline;
+    expected.insert(index + 1, corner + rest * off);
+    QCOMPARE(polygon->handles().size(), n + 1);
+    QCOMPARE(polygon->handles().at(index + 1), selected);
+    QCOMPARE(polygon->handles().at(index)->pos(), corner);
+    QVERIFY(QLineF(selected->pos(), corner + rest * off).length() < 1e-9);
+    const QString shown = shownProblem(window);
+    if (said == QLatin1String("stop"))
+        QCOMPARE(shown, PolyShapeItem::outlineStop());
+    else if (said == QLatin1String("refuse"))
+        QCOMPARE(shown, PolyShapeItem::outlineRule());
+    else
+        QCOMPARE(shown, QString());
+
+    QList<QPointF> shownInScene;
+    for (const QPointF& p : std::as_const(expected))
+        shownInScene << polygon->mapToScene(p);
+    QVERIFY(sameOutline(shownOutline(polygon), shownInScene));
+    const SavedLevel saved = saveThroughWindow(window, level);
+    QVERIFY(sameOutline(savedPolygonOutline(saved.physics.toUtf8()), shownInScene));
+    KFLevelEditor reopened;
+    reopened.openFile(level);
+    const QList<QGraphicsItem*> polygons = itemsOfType(reopened, PolyShapeItemType);
+    QCOMPARE(polygons.size(), 1);
+    QVERIFY(sameOutline(shownOutline(static_cast<PolyShapeItem*>(polygons.first())), shownInScene));
+    QCOMPARE(static_cast<PolyShapeItem*>(polygons.first())->handles().size(), cornersOf(shownInScene).size());
+
+    // Delete, a node selected or not, takes the whole shape.
+    polygon->setFocus();
+    QCOMPARE(scene->focusItem(), polygon);
+    if (index % 2 == 0) {
+        scene->clearSelection();
+        selected->setSelected(true);
+    }
+    QTest::keyClick(window.form().editorView->viewport(), index % 2 == 0 ? Qt::Key_Delete : Qt::Key_Backspace);
+    flushDeletes();
+    QVERIFY(itemsOfType(window, PolyShapeItemType).isEmpty());
+    QCOMPARE(shapeCount(window.form().editorView->space()), 0);
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestLevelCommands)

@@ -522,7 +522,8 @@ void TestShapeItems::polygonHandleDrag()
 }
 
 // A node deleted from a polygon shape goes only when the shape takes the
-// outline left; otherwise it stays, as the shape's vertex does.
+// outline left; otherwise it stays, as the shape's vertex does. Two nodes on
+// one place are one corner of the shape.
 void TestShapeItems::polygonNodeDeletion()
 {
     World w;
@@ -530,15 +531,18 @@ void TestShapeItems::polygonNodeDeletion()
     box->handles().at(1)->setSelected(true);
     w.key(box, Qt::Key_Control);
     box->deleteNode(box->handles().at(3));
-    QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 4);
-    // The three nodes left would lie on one line.
+    QCOMPARE(box->handles().size(), 4);
+    QCOMPARE(box->handlePositions(), (QList<QPointF>{{-15, 15}, {15, 15}, {15, 15}, {-15, -15}}));
+    const std::vector<cpVect> kept = polyVerticesClockwise(box->cpshape());
+    QCOMPARE(int(kept.size()), 3);
+    QCOMPARE(toPoint(kept[0]), QPointF(-15, 15));
+    QCOMPARE(toPoint(kept[1]), QPointF(15, 15));
+    QCOMPARE(toPoint(kept[2]), QPointF(-15, -15));
+    // The two corners left would be no outline: the node stays, on its corner.
     box->deleteNode(box->handles().at(3));
     QCOMPARE(box->handles().size(), 4);
-    const std::vector<cpVect> kept = polyVerticesClockwise(box->cpshape());
-    QCOMPARE(int(kept.size()), 4);
-    for (int i = 0; i < 4; ++i)
-        QCOMPARE(box->handlePositions().at(i), toPoint(kept[size_t(i)]));
-    QCOMPARE(box->handlePositions().at(3), QPointF(-15, -15));
+    QCOMPARE(box->handlePositions(), (QList<QPointF>{{-15, 15}, {15, 15}, {15, 15}, {-15, -15}}));
+    QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 3);
 }
 
 // Shapes on the space's static body are placed by their drawing; the shared
@@ -763,7 +767,7 @@ void TestShapeItems::faultsDoNotAbort_data()
     QTest::newRow("non-finite Position and Rotation") << 7;
     QTest::newRow("Shift-release of a child without a body of its own") << 8;
     QTest::newRow("free a glued shape whose host was made infinite") << 9;
-    QTest::newRow("Control adds a vertex on an edge, circle lands on it") << 10;
+    QTest::newRow("Control splits a corner, circle lands on it") << 10;
     QTest::newRow("handles dragged into a bow tie, circle lands on it") << 11;
 }
 
@@ -859,18 +863,19 @@ void TestShapeItems::faultsDoNotAbort()
         box->handles().at(1)->setSelected(true);
         w.key(box, Qt::Key_Control);
         QCOMPARE(box->handles().size(), 5);
-        // The new vertex lies halfway along an edge, where the solver takes
-        // it at once: a vertex on top of another it could not take.
-        QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 5);
-        QCOMPARE(box->handlePositions().at(1), QPointF(0, 15));
+        // The new handle is on the corner, which the solver gets once.
+        QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 4);
+        QCOMPARE(box->handlePositions().at(1), QPointF(15, 15));
         w.circle(QPointF(60, 19), 4)->setVelocity(QPointF(0, -30));
         break;
     }
     case 11: {
         const QList<ItemNode*> handles = box->handles();
+        // Two handles on one corner make a triangle; the bow tie after it is refused.
         handles.at(0)->setPos(QPointF(15, 15));
         handles.at(1)->setPos(QPointF(-15, 15));
-        QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 4);
+        QCOMPARE(cpPolyShapeGetCount(box->cpshape()), 3);
+        QCOMPARE(box->handlePositions().at(1), QPointF(15, 15));
         w.circle(QPointF(60, 19), 4)->setVelocity(QPointF(0, -30));
         w.circle(QPointF(52, 0), 2);
         break;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 
 #include "SpaceTestSupport.h"
@@ -384,13 +385,12 @@ void TestVectorItems::textKeys()
     pressKey(*text, Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(text->rotation(), 10.0);
 
-    // Other Control keys are the editor's, as in a text field: select all and
-    // cut, then undo, leave the text as it was and do not turn it.
+    // Any other Control key does nothing: select all and cut leave the text
+    // as it was, and do not turn it.
     pressKey(*text, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     pressKey(*text, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
-    QCOMPARE(text->toPlainText(), QString());
-    pressKey(*text, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
     QCOMPARE(text->toPlainText(), QStringLiteral("ab"));
+    QVERIFY(!text->textCursor().hasSelection());
     QCOMPARE(text->rotation(), 10.0);
 
     text->setFocus();
