@@ -40,8 +40,8 @@ QString leftOut(int joints, int shapes)
     return parts.join(PhysicsReaderHelper::tr(" and "));
 }
 
-// How the open's message names each kind of value the physics reader held or
-// replaced: for one, for several, and a value of it.
+// How the open's message names each kind of value the physics reader did not
+// take as the file says it: for one, for several, and a value of it.
 struct HeldText
 {
     HeldValue kind;
@@ -70,6 +70,15 @@ const HeldText heldTexts[] = {
      QT_TRANSLATE_NOOP("PhysicsReaderHelper", "radii"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's radius")},
     {HeldValue::ShapePoint, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "shape point"),
      QT_TRANSLATE_NOOP("PhysicsReaderHelper", "shape points"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's point")},
+    {HeldValue::Sensor, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "sensor flag"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "sensor flags"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's sensor flag")},
+    {HeldValue::CollisionType, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "collision type"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "collision types"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's collision type")},
+    {HeldValue::Group, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "group"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "groups"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's group")},
+    {HeldValue::Layers, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "layer mask"),
+     QT_TRANSLATE_NOOP("PhysicsReaderHelper", "layer masks"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a shape's layers")},
     {HeldValue::Mass, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "mass"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "masses"),
      QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a body's mass")},
     {HeldValue::Moment, QT_TRANSLATE_NOOP("PhysicsReaderHelper", "moment of inertia"),
@@ -92,21 +101,21 @@ const HeldText heldTexts[] = {
      QT_TRANSLATE_NOOP("PhysicsReaderHelper", "joint values"), QT_TRANSLATE_NOOP("PhysicsReaderHelper", "a joint's value")},
 };
 
-// Each value the physics reader held or replaced, told by the level's one note road.
+// Each value the physics reader noted, told with the level's, as it counted them.
 void noteHeldValues(IOTransformer& transformer, const cpSpaceSerializer& serializer)
 {
     using Tr = PhysicsReaderHelper;
-    using Note = void (IOTransformer::*)(const QString&, const QString&, const QString&);
-    const auto note = [&transformer](const std::vector<HeldValue>& values, Note noted) {
-        for (const HeldValue value : values) {
+    using Read = ValueTally<HeldValue>;
+    const Read& read = serializer.lastLoadValues();
+    for (int way = 0; way < Read::WayCount; ++way) {
+        for (const HeldValue value : read.notes(Read::Way(way))) {
             for (const HeldText& text : heldTexts) {
                 if (text.kind == value)
-                    (transformer.*noted)(Tr::tr(text.one), Tr::tr(text.many), Tr::tr(text.what));
+                    transformer.values().note(IOTransformer::Values::Way(way),
+                                              {Tr::tr(text.one), Tr::tr(text.many), Tr::tr(text.what)});
             }
         }
-    };
-    note(serializer.lastLoadHeldValues(), &IOTransformer::noteHeldValue);
-    note(serializer.lastLoadReplacedValues(), &IOTransformer::noteReplacedValue);
+    }
 }
 
 void colorEachConstraint(cpConstraint* constraint, void*)

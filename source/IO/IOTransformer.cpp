@@ -351,8 +351,7 @@ bool IOTransformer::load(cpSpace* space)
     m_physicsLoaded = false;
     m_unshown.clear();
     m_unshownNames.clear();
-    m_held = CountedValues();
-    m_replaced = CountedValues();
+    m_values.clear();
     m_untied.clear();
 
     auto buffer = std::make_unique<std::string>();
@@ -557,33 +556,9 @@ QString IOTransformer::unshownFilesMessage() const
     return message;
 }
 
-void IOTransformer::CountedValues::note(const QString& kind, const QString& plural, const QString& what)
-{
-    if (all++ == 0)
-        first = what;
-    const auto found = std::find_if(kinds.begin(), kinds.end(), [&kind](const Kind& k) { return k.one == kind; });
-    if (found != kinds.end())
-        ++found->count;
-    else
-        kinds.push_back({kind, plural, 1});
-}
-
-QString IOTransformer::CountedValues::counted() const
-{
-    QStringList counted;
-    for (const Kind& kind : kinds)
-        counted << tr("%1 %2").arg(kind.count).arg(kind.count == 1 ? kind.one : kind.many);
-    return counted.join(tr(", "));
-}
-
 void IOTransformer::noteHeldValue(const QString& kind, const QString& kinds, const QString& what)
 {
-    m_held.note(kind, kinds, what);
-}
-
-void IOTransformer::noteReplacedValue(const QString& kind, const QString& kinds, const QString& what)
-{
-    m_replaced.note(kind, kinds, what);
+    m_values.note(Values::Held, {kind, kinds, what});
 }
 
 double IOTransformer::readNumber(const std::string& name, const QString& kind, const QString& kinds,
@@ -594,24 +569,66 @@ double IOTransformer::readNumber(const std::string& name, const QString& kind, c
     bool isNumber = false;
     const double value = numberFromText(decodeText(readAttribute(name)), &isNumber);
     if (!isNumber)
-        noteReplacedValue(kind, kinds, what);
+        m_values.note(Values::Replaced, {kind, kinds, what});
     return value;
 }
 
-QString IOTransformer::CountedValues::sentence(const QString& one, const QString& several) const
+long long IOTransformer::readInteger(const std::string& name, const QString& kind, const QString& kinds,
+                                     const QString& what)
 {
-    if (all == 0)
-        return QString();
-    return all == 1 ? one.arg(first) : several.arg(all).arg(counted(), first);
+    if (!attributeExists(name))
+        return 0;
+    bool isNumber = false;
+    const long long value = decodeText(readAttribute(name)).trimmed().toLongLong(&isNumber, 10);
+    if (!isNumber)
+        m_values.note(Values::Replaced, {kind, kinds, what});
+    return value;
 }
+
+namespace {
+
+// One of the sentences given on the values noted: for one (%1 what it is),
+// for several (%1 how many, %2 counted by kind, %3 the first); empty for none.
+QString valuesSentence(const std::vector<IOTransformer::ValueNote>& notes, const QString& one, const QString& several)
+{
+    if (notes.empty())
+        return QString();
+    if (notes.size() == 1)
+        return one.arg(notes.front().what);
+    struct Kind
+    {
+        const IOTransformer::ValueNote* note;
+        int count;
+    };
+    // By kind, in the order the reader met them.
+    std::vector<Kind> kinds;
+    for (const IOTransformer::ValueNote& note : notes) {
+        const auto found =
+            std::find_if(kinds.begin(), kinds.end(), [&note](const Kind& k) { return k.note->one == note.one; });
+        if (found != kinds.end())
+            ++found->count;
+        else
+            kinds.push_back({&note, 1});
+    }
+    QStringList counted;
+    for (const Kind& kind : kinds)
+        counted << IOTransformer::tr("%1 %2").arg(kind.count).arg(kind.count == 1 ? kind.note->one : kind.note->many);
+    return several.arg(notes.size()).arg(counted.join(IOTransformer::tr(", ")), notes.front().what);
+}
+
+} // namespace
 
 QString IOTransformer::heldValuesMessage() const
 {
     QStringList sentences{
-        m_held.sentence(tr("1 value past the editor's bounds was held at them: %1"),
-                        tr("%1 values past the editor's bounds were held at them (%2); the first: %3")),
-        m_replaced.sentence(tr("1 value that is not a finite number was read as 0: %1"),
-                            tr("%1 values that are not finite numbers were read as 0 (%2); the first: %3"))};
+        valuesSentence(m_values.notes(Values::Held), tr("1 value past the editor's bounds was held at them: %1"),
+                       tr("%1 values past the editor's bounds were held at them (%2); the first: %3")),
+        valuesSentence(m_values.notes(Values::Replaced), tr("1 value that is not a finite number was read as 0: %1"),
+                       tr("%1 values that are not finite numbers were read as 0 (%2); the first: %3")),
+        valuesSentence(m_values.notes(Values::Truncated),
+                       tr("1 value whose text goes on past its number was read as that number: %1"),
+                       tr("%1 values whose text goes on past their numbers were read as those numbers (%2); "
+                          "the first: %3"))};
     sentences.removeAll(QString());
     return sentences.join(tr(". "));
 }

@@ -3,6 +3,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "cpSpaceSerializer/ValueTally.h"
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
@@ -98,21 +100,33 @@ public:
     // One sentence on the files noted ("2 images could not be found; the
     // first: images/tree.png"); empty when every file was shown.
     QString unshownFilesMessage() const;
-    // A value a reader held at a bound of the editor's: its kind, named for
+    // A value a reader did not take as the file says it: its kind, named for
     // one and for several ("mass", "masses"), and what names the value for
     // the user.
+    struct ValueNote
+    {
+        QString one;
+        QString many;
+        QString what;
+    };
+    typedef ValueTally<ValueNote> Values;
+    // Where every reader of the open notes such values, by the tally's one
+    // rule; a reader keeps a Values::Point over the x and y of a point.
+    Values& values() { return m_values; }
+    // A value held at a bound of the editor's.
     void noteHeldValue(const QString& kind, const QString& kinds, const QString& what);
-    // A value whose text is no finite number ("abc", "", "nan"), read as 0;
-    // named as for noteHeldValue.
-    void noteReplacedValue(const QString& kind, const QString& kinds, const QString& what);
     // The number an attribute holds, the attribute removed. Absent, it reads
     // as 0 without a word; present text that is no finite number reads as 0
     // too and is noted as replaced.
     double readNumber(const std::string& name, const QString& kind, const QString& kinds, const QString& what);
+    // The same of a whole number in decimals (a colour channel, a width):
+    // other text, "12.5" too, reads as 0 and is noted as replaced.
+    long long readInteger(const std::string& name, const QString& kind, const QString& kinds, const QString& what);
     // One sentence on the values held, counted by kind ("3 values past the
     // editor's bounds were held at them (2 masses, 1 position); the first:
     // ..."), followed by one alike on those replaced ("2 values that are not
-    // finite numbers were read as 0 (...); the first: ..."); empty when none was.
+    // finite numbers were read as 0 (...); the first: ...") and on those read
+    // as the number their text begins with; empty when none was.
     QString heldValuesMessage() const;
 
     // A sprite untied on reading because a later one named the same shape
@@ -200,28 +214,7 @@ private:
     };
     // In the order the reader met them, and by kind and name.
     std::vector<UnshownFile> m_unshown;
-    // Values noted alike, by kind in the order the reader met them, and the
-    // first value noted.
-    struct CountedValues
-    {
-        struct Kind
-        {
-            QString one;
-            QString many;
-            int count;
-        };
-        std::vector<Kind> kinds;
-        QString first;
-        int all = 0;
-        void note(const QString& kind, const QString& kinds, const QString& what);
-        // "2 masses, 1 position".
-        QString counted() const;
-        // One of the sentences given: for one value (%1 what it is), for
-        // several (%1 how many, %2 counted, %3 the first); empty for none.
-        QString sentence(const QString& one, const QString& several) const;
-    };
-    CountedValues m_held;
-    CountedValues m_replaced;
+    Values m_values;
     std::vector<std::pair<long long, QString>> m_untied;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <limits>
+
+#include "IO/IOTransformer.h"
 #include "IO/TextCodec.h"
 #include "Items/LineNodeIndex.h"
 
@@ -578,16 +581,23 @@ static LineItemNode* nodeAbsorbedAt(QGraphicsScene* scene, const QPointF& p1, co
 
 void AbstractLineItem::read(IOTransformer& transformer)
 {
-    auto coordinate = [&transformer](const char* name) {
-        const auto tr = [](const char* text) { return QCoreApplication::translate("AbstractLineItem", text); };
-        return transformer.readNumber(name, tr("coordinate"), tr("coordinates"),
-                                      tr("the %1 of a line").arg(QLatin1String(name)));
+    const auto tr = [](const char* text) { return QCoreApplication::translate("AbstractLineItem", text); };
+    auto end = [&transformer, &tr](const char* x, const char* y) {
+        const IOTransformer::Values::Point point(transformer.values());
+        auto coordinate = [&transformer, &tr](const char* name) {
+            return transformer.readNumber(name, tr("point"), tr("points"), tr("the %1 of a line").arg(QLatin1String(name)));
+        };
+        const qreal read = coordinate(x);
+        return QPointF(read, coordinate(y));
     };
-    const qreal x1 = coordinate("x1");
-    const qreal y1 = coordinate("y1");
-    const qreal x2 = coordinate("x2");
-    const qreal y2 = coordinate("y2");
-    const int width = decodeText(transformer.readAttribute("width")).toInt(nullptr, 10);
+    const QPointF p1 = end("x1", "y1");
+    const QPointF p2 = end("x2", "y2");
+    const qreal x1 = p1.x();
+    const qreal y1 = p1.y();
+    const qreal x2 = p2.x();
+    const qreal y2 = p2.y();
+    const long long width =
+        transformer.readInteger("width", tr("line width"), tr("line widths"), tr("the width of a line"));
 
     QGraphicsScene* s = scene();
     bool startTaken = false;
@@ -609,9 +619,9 @@ void AbstractLineItem::read(IOTransformer& transformer)
     }
 
     setLine(x1, y1, x2, y2);
-    if (width > 0) {
+    if (width > 0 && width <= std::numeric_limits<int>::max()) {
         QPen p = pen();
-        p.setWidth(width);
+        p.setWidth(int(width));
         setPen(p);
     }
     if (startTaken) {

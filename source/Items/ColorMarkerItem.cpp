@@ -121,9 +121,10 @@ void ColorMarkerItem::write(IOTransformer& io)
 void ColorMarkerItem::read(IOTransformer& io)
 {
     auto coordinate = [&io](const char* name) {
-        return io.readNumber(name, tr("coordinate"), tr("coordinates"),
+        return io.readNumber(name, tr("position"), tr("positions"),
                              tr("the %1 of a colour marker").arg(QLatin1String(name)));
     };
+    const IOTransformer::Values::Point point(io.values());
     const double x = coordinate("x");
     const double y = coordinate("y");
     setPos(x, y);

@@ -663,33 +663,34 @@ void GraphicItem::read(IOTransformer& io)
 {
     const QString file = decodeText(io.readAttribute("file"));
     // A number is named by its attribute, as the file spells it.
-    auto number = [&io, &file](const char* name, const QString& kind, const QString& kinds) {
-        return io.readNumber(name, kind, kinds, tr("the %1 of the sprite %2").arg(QLatin1String(name), file));
+    auto named = [&file](const char* name) { return tr("the %1 of the sprite %2").arg(QLatin1String(name), file); };
+    auto number = [&io, &named](const char* name, const QString& kind, const QString& kinds) {
+        return io.readNumber(name, kind, kinds, named(name));
     };
-    auto coordinate = [&number](const char* name) { return number(name, tr("coordinate"), tr("coordinates")); };
-    double x = coordinate("x");
-    double y = coordinate("y");
-    const double z = number("z", tr("depth"), tr("depths"));
+    QPointF place;
+    {
+        const IOTransformer::Values::Point point(io.values());
+        // One after the other: the first noted names the point.
+        place.setX(number("x", tr("position"), tr("positions")));
+        place.setY(number("y", tr("position"), tr("positions")));
+        if (GraphicItem* parent = parentSprite(this))
+            place += parent->offset();
+        place.setX(heldCoordinate(io, place.x(), tr("position"), tr("positions"), named("x")));
+        place.setY(heldCoordinate(io, place.y(), tr("position"), tr("positions"), named("y")));
+    }
+    const double z = heldCoordinate(io, number("z", tr("depth"), tr("depths")), tr("depth"), tr("depths"), named("z"));
     double readOpacity = 1.0;
     if (io.attributeExists("opacity"))
         readOpacity = number("opacity", tr("sprite opacity"), tr("sprite opacities")) / 255.0;
     if (io.attributeExists("r")) {
-        auto channel = [&io](const char* name) {
-            return heldColorChannel(io, decodeText(io.readAttribute(name)).toInt());
-        };
-        const int r = channel("r");
-        const int g = channel("g");
-        const int b = channel("b");
+        const int r = readColorChannel(io, "r");
+        const int g = readColorChannel(io, "g");
+        const int b = readColorChannel(io, "b");
         m_color.setRgb(r, g, b, m_color.alpha());
     }
 
     const QString group = decodeText(io.readAttribute("group"));
     m_name = decodeText(io.readAttribute("name"));
-
-    if (GraphicItem* parent = parentSprite(this)) {
-        x += parent->offset().x();
-        y += parent->offset().y();
-    }
 
     using Kind = IOTransformer::FileKind;
     if (m_spriteSheet) {
@@ -707,7 +708,7 @@ void GraphicItem::read(IOTransformer& io)
             io.noteUnshownFile(Kind::Image, file, !QFileInfo::exists(path), why);
     }
 
-    setPos(x, y);
+    setPos(place);
     setZValue(z);
     setOpacity(readOpacity);
     // Qt holds an opacity to 0..1.
@@ -715,7 +716,7 @@ void GraphicItem::read(IOTransformer& io)
         io.noteHeldValue(tr("sprite opacity"), tr("sprite opacities"), tr("the opacity of the sprite %1").arg(file));
 
     if (io.attributeExists("angle"))
-        setRotation(number("angle", tr("angle"), tr("angles")));
+        setRotation(heldAngle(io, number("angle", tr("angle"), tr("angles")), named("angle")));
     if (io.attributeExists("scale")) {
         const double s = number("scale", tr("sprite scale"), tr("sprite scales"));
         // 0 is how the file says 1; anything else kept other than it came was
@@ -734,6 +735,7 @@ void GraphicItem::read(IOTransformer& io)
         setFlipY(flagFromText(decodeText(io.readAttribute("flipY"))));
 
     if (io.attributeExists("anchorX") || io.attributeExists("anchorY")) {
+        const IOTransformer::Values::Point point(io.values());
         QPointF a = anchor();
         if (io.attributeExists("anchorX"))
             a.setX(number("anchorX", tr("sprite anchor"), tr("sprite anchors")));

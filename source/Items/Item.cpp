@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cpSpaceSerializer/PhysicsRules.h"
+#include "propertyeditor/NumberRange.h"
 
 namespace {
 int offsetOf(ItemType type)
@@ -39,13 +40,38 @@ QPointF boundedCoordinates(const QPointF& point)
     return QPointF(boundedCoordinate(point.x()), boundedCoordinate(point.y()));
 }
 
-int heldColorChannel(IOTransformer& io, int read)
+// A value read is held where the panel's rows can show it and write it back
+// unchanged, so that opening a row's editor and leaving it changes nothing.
+static_assert(saneMaxMagnitude <= numberRowLargestValue, "coordinates within the panel's number rows");
+
+double heldCoordinate(IOTransformer& io, double read, const QString& kind, const QString& kinds, const QString& what)
 {
-    const int kept = std::clamp(read, 0, 255);
+    const double kept = boundedCoordinate(read);
+    // A value below the normal range is kept as 0 without a word: a file
+    // says it as 0.
+    if (std::fabs(read) > saneMaxMagnitude)
+        io.noteHeldValue(kind, kinds, what);
+    return kept;
+}
+
+double heldAngle(IOTransformer& io, double read, const QString& what)
+{
+    const double kept = withinNumberRow(read);
     if (kept != read)
-        io.noteHeldValue(QCoreApplication::translate("Item", "colour channel"),
-                         QCoreApplication::translate("Item", "colour channels"),
-                         QCoreApplication::translate("Item", "a colour channel"));
+        io.noteHeldValue(QCoreApplication::translate("Item", "angle"), QCoreApplication::translate("Item", "angles"),
+                         what);
+    return kept;
+}
+
+int readColorChannel(IOTransformer& io, const char* name)
+{
+    const QString kind = QCoreApplication::translate("Item", "colour channel");
+    const QString kinds = QCoreApplication::translate("Item", "colour channels");
+    const QString what = QCoreApplication::translate("Item", "a colour channel");
+    const long long read = io.readInteger(name, kind, kinds, what);
+    const int kept = int(std::clamp(read, 0LL, 255LL));
+    if (kept != read)
+        io.noteHeldValue(kind, kinds, what);
     return kept;
 }
 

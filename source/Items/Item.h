@@ -74,9 +74,16 @@ QPointF boundedCoordinates(const QPointF& point);
 // its sign kept. The file cannot say 0 (its readers take that as 1), so a
 // scale of no size is held at the smallest, and one that is no number is 1.
 double boundedScale(double scale);
-// A colour channel read from a level file, held to 0..255; one held is noted
-// for the open's message.
-int heldColorChannel(IOTransformer& io, int read);
+// A coordinate (or a depth) read from a level file as the editor holds it:
+// past the shared bound of coordinates it is held there, noted for the open's
+// message as the kind and what are given.
+double heldCoordinate(IOTransformer& io, double read, const QString& kind, const QString& kinds, const QString& what);
+// An angle read from a level file, in degrees: past what the property panel's
+// rows hold, held there and noted alike.
+double heldAngle(IOTransformer& io, double read, const QString& what);
+// The colour channel of that attribute read from a level file, held to
+// 0..255; text that is no whole number reads as 0. Either is noted.
+int readColorChannel(IOTransformer& io, const char* name);
 
 // Items the property panel may show: every id above UserType (signed compare).
 bool propertiesType(ItemType type);

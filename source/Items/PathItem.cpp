@@ -56,9 +56,10 @@ IOPoint::IOPoint(QPointF point)
 void IOPoint::read(IOTransformer& io)
 {
     auto coordinate = [&io](const char* name) {
-        return io.readNumber(name, PathItem::tr("coordinate"), PathItem::tr("coordinates"),
+        return io.readNumber(name, PathItem::tr("point"), PathItem::tr("points"),
                              PathItem::tr("the %1 of a path's point").arg(QLatin1String(name)));
     };
+    const IOTransformer::Values::Point point(io.values());
     const double x = coordinate("x");
     const double y = coordinate("y");
     m_point = QPointF(x, y);
@@ -227,16 +228,20 @@ void PathItem::write(IOTransformer& io)
 
 void PathItem::read(IOTransformer& io)
 {
-    auto coordinate = [&io](const char* name) {
-        return io.readNumber(name, tr("coordinate"), tr("coordinates"), tr("the %1 of a path").arg(QLatin1String(name)));
-    };
-    const double x = coordinate("x");
-    const double y = coordinate("y");
+    auto named = [](const char* name) { return tr("the %1 of a path").arg(QLatin1String(name)); };
+    QPointF place;
+    {
+        const IOTransformer::Values::Point point(io.values());
+        const double x = io.readNumber("x", tr("position"), tr("positions"), named("x"));
+        const double y = io.readNumber("y", tr("position"), tr("positions"), named("y"));
+        place.setX(heldCoordinate(io, x, tr("position"), tr("positions"), named("x")));
+        place.setY(heldCoordinate(io, y, tr("position"), tr("positions"), named("y")));
+    }
     m_name = decodeText(io.readAttribute("name"));
     const QString group = decodeText(io.readAttribute("group"));
     if (!group.isEmpty())
         setGroupId(group);
-    setPos(x, y);
+    setPos(place);
 
     QGraphicsScene* s = scene();
     QPointF previous;

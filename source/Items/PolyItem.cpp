@@ -1,9 +1,11 @@
 #include "Items/PolyItem.h"
 
+#include "IO/IOTransformer.h"
 #include "IO/TextCodec.h"
 #include "Items/ShapePaint.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QPainter>
@@ -339,23 +341,30 @@ void AbstractPolyItem::write(IOTransformer& io)
     io.writeAttribute("pts", encodeText(points.join(QStringLiteral(", "))));
 }
 
-static int colorComponent(IOTransformer& io, const char* name)
-{
-    // Out-of-range values clamp, as the colour's own setters would.
-    return heldColorChannel(io, decodeText(io.readAttribute(name)).trimmed().toInt(nullptr, 10));
-}
-
 void AbstractPolyItem::read(IOTransformer& io)
 {
     fan = io.readAttribute("fan") == "1";
-    color.setRed(colorComponent(io, "r"));
-    color.setGreen(colorComponent(io, "g"));
-    color.setBlue(colorComponent(io, "b"));
+    color.setRed(readColorChannel(io, "r"));
+    color.setGreen(readColorChannel(io, "g"));
+    color.setBlue(readColorChannel(io, "b"));
     const QStringList pieces = decodeText(io.readAttribute("pts")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<QPointF> points;
     points.reserve(pieces.size() / 2);
-    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2)
-        points.append(QPointF(numberFromText(pieces[i]), numberFromText(pieces[i + 1])));
+    auto coordinate = [&io](const QString& text) {
+        bool isNumber = false;
+        const double value = numberFromText(text, &isNumber);
+        if (!isNumber)
+            io.values().note(IOTransformer::Values::Replaced,
+                             {QCoreApplication::translate("AbstractPolyItem", "point"),
+                              QCoreApplication::translate("AbstractPolyItem", "points"),
+                              QCoreApplication::translate("AbstractPolyItem", "a point of a fill")});
+        return value;
+    };
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        const IOTransformer::Values::Point point(io.values());
+        const double x = coordinate(pieces[i]);
+        points.append(QPointF(x, coordinate(pieces[i + 1])));
+    }
     addPoints(points);
     update();
 }

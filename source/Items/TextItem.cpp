@@ -225,8 +225,13 @@ void TextItem::read(IOTransformer& io)
     auto number = [&io](const char* name, const QString& kind, const QString& kinds) {
         return io.readNumber(name, kind, kinds, tr("the %1 of a text").arg(QLatin1String(name)));
     };
-    const double x = number("x", tr("coordinate"), tr("coordinates"));
-    const double y = number("y", tr("coordinate"), tr("coordinates"));
+    double x = 0;
+    double y = 0;
+    {
+        const IOTransformer::Values::Point point(io.values());
+        x = number("x", tr("position"), tr("positions"));
+        y = number("y", tr("position"), tr("positions"));
+    }
     const double angle = number("angle", tr("angle"), tr("angles"));
     QString text = decodeText(io.readAttribute("text"));
     if (io.readAttribute("escaped") == "1")

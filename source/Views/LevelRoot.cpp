@@ -24,6 +24,7 @@
 #include "Items/TextItem.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer/PhysicsRules.h"
+#include "propertyeditor/NumberRange.h"
 
 namespace {
 
@@ -131,13 +132,15 @@ void LevelRoot::readItems(IOTransformer& transformer, Make make, Registered regi
 
 void LevelRoot::read(IOTransformer& transformer)
 {
-    // A value that is no number, or past a float's range, is refused by its
-    // setter: the level keeps its own, which the open tells.
+    // Each is a number row of the property panel: a value past what the row
+    // holds is held there, so that the row shows it and writes it back as it
+    // is; the open tells it.
     auto number = [&transformer](const char* name, const QString& kind, const QString& kinds, const QString& what) {
-        const float value = float(transformer.readNumber(name, kind, kinds, what));
-        if (!isHeldValue(value))
+        const double read = transformer.readNumber(name, kind, kinds, what);
+        const double kept = withinNumberRow(read);
+        if (kept != read)
             transformer.noteHeldValue(kind, kinds, what);
-        return value;
+        return float(kept);
     };
     const auto tr = [](const char* text) { return QCoreApplication::translate("LevelRoot", text); };
     const auto bound = [&](const char* name, const char* what) {

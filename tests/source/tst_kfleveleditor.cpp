@@ -499,6 +499,8 @@ private slots:
     void missingPhysicsFileIsTold();
     void spriteScalesHeldAtTheBoundAreTold_data();
     void spriteScalesHeldAtTheBoundAreTold();
+    void valuesPastThePanelAreHeldOnOpen_data();
+    void valuesPastThePanelAreHeldOnOpen();
     void textHoldsWhatASaveKeeps_data();
     void textHoldsWhatASaveKeeps();
     void textEditsLikeATextField_data();
@@ -1441,6 +1443,86 @@ void TestKFLevelEditor::spriteScalesHeldAtTheBoundAreTold()
     QCOMPARE(shownProblem(window),
              told ? QStringLiteral("1 value past the editor's bounds was held at them: the scale of the sprite %1").arg(file)
                   : QString());
+}
+
+void TestKFLevelEditor::valuesPastThePanelAreHeldOnOpen_data()
+{
+    // Attributes of a sprite, or of the level (then its own row is edited).
+    QTest::addColumn<QString>("sprite");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QString>("told"); // %1 the image
+    const QString one = QStringLiteral("1 value past the editor's bounds was held at them: %1");
+    const double panelEnd = 2147483520; // the largest float a number row holds
+    QTest::newRow("x") << "x=\"5e9\" y=\"0\"" << "" << "x" << 1e9 << one.arg("the x of the sprite %1");
+    QTest::newRow("y") << "x=\"0\" y=\"-5e9\"" << "" << "y" << -1e9 << one.arg("the y of the sprite %1");
+    QTest::newRow("x and y, one position")
+        << "x=\"5e9\" y=\"-5e9\"" << "" << "x" << 1e9 << one.arg("the x of the sprite %1");
+    QTest::newRow("x within the panel, past the editor's bound")
+        << "x=\"2e9\" y=\"0\"" << "" << "x" << 1e9 << one.arg("the x of the sprite %1");
+    QTest::newRow("angle") << "x=\"0\" y=\"0\" angle=\"1e12\"" << "" << "rotation" << panelEnd
+                           << one.arg("the angle of the sprite %1");
+    QTest::newRow("angle just past the panel")
+        << "x=\"0\" y=\"0\" angle=\"-2147483647\"" << "" << "rotation" << -panelEnd
+        << one.arg("the angle of the sprite %1");
+    QTest::newRow("z") << "x=\"0\" y=\"0\" z=\"1e30\"" << "" << "zValue" << 1e9 << one.arg("the z of the sprite %1");
+    QTest::newRow("level bound") << "" << "left=\"-5e9\"" << "boundsLeft" << -panelEnd
+                                 << one.arg("the level's left bound");
+    QTest::newRow("edit scale") << "" << "editScale=\"1e12\"" << "editScale" << panelEnd
+                                << one.arg("the level's edit scale");
+}
+
+// A value past what a number row of the property panel holds is held there
+// on open, and said; the row then shows it, and opening its editor and
+// pressing Return writes it back as it is.
+void TestKFLevelEditor::valuesPastThePanelAreHeldOnOpen()
+{
+    QFETCH(QString, sprite);
+    QFETCH(QString, level);
+    QFETCH(QString, row);
+    QFETCH(double, held);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.kfml"));
+    const QString file = testDataPath(QStringLiteral("sprites/ball.png"));
+    const QString item = sprite.isEmpty() ? QString() : QStringLiteral("<item file=\"%1\" %2/>").arg(file, sprite);
+    QVERIFY(writeTextFile(path, QStringLiteral("<view %1>%2</view>").arg(level, item)));
+    QVERIFY(writeTextFile(path + QStringLiteral(".phyxml"), QString()));
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+    QCOMPARE(shownProblem(window), QString(told).replace(QLatin1String("%1"), file));
+
+    QObject* object = window.form().editorView;
+    const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
+    if (!sprite.isEmpty()) {
+        QCOMPARE(sprites.size(), 1);
+        object = sprites.first();
+        sprites.first()->setSelected(true);
+    }
+    settlePanels();
+    auto value = [&] {
+        if (row == QLatin1String("x") || row == QLatin1String("y")) {
+            const QPointF p = object->property("position").toPointF();
+            return row == QLatin1String("x") ? p.x() : p.y();
+        }
+        return object->property(row.toLatin1().constData()).toDouble();
+    };
+    QCOMPARE(value(), held);
+
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    const QModelIndex cell = panelValue(panel, row);
+    QVERIFY(cell.isValid());
+    QDoubleSpinBox* editor = openNumberEditor(panel, cell);
+    QVERIFY(editor);
+    QCOMPARE(editor->value(), held);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settlePanels();
+    QCOMPARE(value(), held);
 }
 
 void TestKFLevelEditor::textHoldsWhatASaveKeeps_data()

@@ -3125,12 +3125,36 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind_data()
         << "" << "<spritesheet file=\"none.plist\" z=\"inf\"/><colorMarker x=\"1e999\" y=\"0\"/>"
                  "<path x=\"0\" y=\"0\"><pt x=\"0\" y=\"-\"/></path>"
         << QStringLiteral("1 sprite sheet could not be found; the first: none.plist. ")
-               + replaced.arg(3).arg("1 depth, 2 coordinates", "the z of the sprite sheet none.plist");
+               + replaced.arg(3).arg("1 depth, 1 point, 1 position", "the z of the sprite sheet none.plist");
     QTest::newRow("body position and velocity")
         << "PX=abc;V=" << "" << replaced.arg(2).arg("1 position, 1 velocity", "a body's position");
     QTest::newRow("mass and joint value") << "M=abc;B=x1" << ""
         << QStringLiteral("1 value past the editor's bounds was held at them: a body's mass. ")
                + replaced.arg(2).arg("1 mass, 1 joint value", "a body's mass");
+    QTest::newRow("a shape's flags and filter as words")
+        << "SEN=yes;CT=x;GRP=red;LAY=all" << ""
+        << replaced.arg(4).arg("1 sensor flag, 1 collision type, 1 group, 1 layer mask", "a shape's sensor flag");
+    QTest::newRow("sprite colour channel") << "" << "<item file=\"%1\" x=\"0\" y=\"0\" r=\"red\" g=\"0\" b=\"0\"/>"
+                                           << oneReplaced.arg("a colour channel");
+    QTest::newRow("fill colour and points")
+        << "" << "<fill r=\"0\" g=\"12.5\" b=\"0\" pts=\"0,0, a,b, 0,10, c,0\"/>"
+        << replaced.arg(3).arg("1 colour channel, 2 points", "a colour channel");
+    QTest::newRow("line width") << "" << "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"wide\"/>"
+                                << oneReplaced.arg("the width of a line");
+    // Each reader tells a value as it reads it: the physics file's reader
+    // takes the number the text begins with, as the game does; the level's
+    // takes no number.
+    QTest::newRow("mass after a number")
+        << "M=12abc" << ""
+        << QStringLiteral("1 value whose text goes on past its number was read as that number: a body's mass");
+    QTest::newRow("sprite x after a number") << "" << "<item file=\"%1\" x=\"12abc\" y=\"0\"/>"
+                                             << oneReplaced.arg("the x of the sprite %1");
+    // Either reader counts a point once.
+    QTest::newRow("sprite x and y") << "" << "<item file=\"%1\" x=\"a\" y=\"b\"/>"
+                                    << oneReplaced.arg("the x of the sprite %1");
+    QTest::newRow("body position") << "PX=a;PY=b" << "" << oneReplaced.arg("a body's position");
+    QTest::newRow("line ends") << "" << "<line x1=\"a\" y1=\"b\" x2=\"1e999\" y2=\"c\"/>"
+                               << replaced.arg(2).arg("2 points", "the x1 of a line");
 }
 
 // Each value the open holds at a bound or replaces is counted, by kind, in
@@ -3142,14 +3166,16 @@ void TestLevelCommands::valuesHeldOnOpenAreToldByKind()
     QFETCH(QString, message);
     QMap<QString, QString> v{{"ITER", "10"}, {"GY", "-10"}, {"DAMP", "1"}, {"R", "10"}, {"E", "0.5"}, {"U", "0.5"},
                              {"SV", "0"}, {"M", "1"}, {"I", "100"}, {"PX", "0"}, {"V", "0"}, {"F", "0"}, {"A", "0"},
-                             {"W", "0"}, {"T", "0"}, {"M2", "1"}, {"AN", "0"}, {"D", "100"}, {"B", "0.1"}};
+                             {"W", "0"}, {"T", "0"}, {"M2", "1"}, {"AN", "0"}, {"D", "100"}, {"B", "0.1"},
+                             {"PY", "0"}, {"SEN", "0"}, {"CT", "0"}, {"GRP", "0"}, {"LAY", "INF"}};
     for (const QString& pair : values.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         v[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1);
     QString physics = QStringLiteral(
         "<space><iterations>ITER</iterations><gravity x=\"0\" y=\"GY\" /><damping>DAMP</damping>"
         "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>R</radius><id>1</id><e>E</e><u>U</u>"
-        "<surface_v x=\"SV\" y=\"0\" /><body_id>1</body_id><body><id>1</id><mass>M</mass><inertia>I</inertia>"
-        "<p x=\"PX\" y=\"0\" /><v x=\"V\" y=\"0\" /><f x=\"F\" y=\"0\" /><a>A</a><w>W</w><t>T</t></body></shape>"
+        "<surface_v x=\"SV\" y=\"0\" /><sensor>SEN</sensor><collision_type>CT</collision_type><group>GRP</group>"
+        "<layers>LAY</layers><body_id>1</body_id><body><id>1</id><mass>M</mass><inertia>I</inertia>"
+        "<p x=\"PX\" y=\"PY\" /><v x=\"V\" y=\"0\" /><f x=\"F\" y=\"0\" /><a>A</a><w>W</w><t>T</t></body></shape>"
         "<shape type=\"circle\"><offset x=\"0\" y=\"0\" /><radius>10</radius><id>2</id><body_id>2</body_id>"
         "<body><id>2</id><mass>M2</mass><inertia>100</inertia><p x=\"100\" y=\"0\" /></body></shape>"
         "<constraint type=\"pin\"><anchr1 x=\"AN\" y=\"0\" /><anchr2 x=\"0\" y=\"0\" /><dist>D</dist><id>3</id>"

@@ -119,8 +119,15 @@ T cpSpaceSerializer::readNumber(HeldValue kind, const char* text)
     in >> value;
     // Past its type's range the stream gives the largest value, which is then
     // held; only text that is no number at all reads as 0.
-    if (in.fail() && value == T(0))
-        m_replacedValues.push_back(kind);
+    if (in.fail()) {
+        if (value == T(0))
+            m_values.note(ValueTally<HeldValue>::Replaced, kind);
+        return value;
+    }
+    // The stream stops where the number ends, and so does the game's reader.
+    in >> std::ws;
+    if (!in.eof())
+        m_values.note(ValueTally<HeldValue>::Truncated, kind);
     return value;
 }
 
@@ -145,26 +152,25 @@ double cpSpaceSerializer::numberAttribute(HeldValue kind, TiXmlElement* elm, con
 
 cpVect cpSpaceSerializer::numberPoint(HeldValue kind, TiXmlElement* elm)
 {
-    // A point whose x and y are both no number is one value replaced.
-    const std::size_t replaced = m_replacedValues.size();
-    const cpVect read = cpv(numberAttribute(kind, elm, "x"), numberAttribute(kind, elm, "y"));
-    m_replacedValues.resize(std::min(m_replacedValues.size(), replaced + 1));
-    return read;
+    const ValueTally<HeldValue>::Point point(m_values);
+    const double x = numberAttribute(kind, elm, "x");
+    return cpv(x, numberAttribute(kind, elm, "y"));
 }
 
 double cpSpaceSerializer::held(HeldValue kind, double read, double kept)
 {
     if (!(kept == read))
-        m_heldValues.push_back(kind);
+        m_values.note(ValueTally<HeldValue>::Held, kind);
     return kept;
 }
 
 cpVect cpSpaceSerializer::heldPoint(HeldValue kind, TiXmlElement* elm)
 {
+    const ValueTally<HeldValue>::Point point(m_values);
     const cpVect read = numberPoint(kind, elm);
     const cpVect kept = boundedPoint(read);
     if (!(kept.x == read.x && kept.y == read.y))
-        m_heldValues.push_back(kind);
+        m_values.note(ValueTally<HeldValue>::Held, kind);
     return kept;
 }
 
@@ -180,8 +186,7 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_loadedSaveMark.clear();
     m_skippedShapes = 0;
     m_skippedJoints = 0;
-    m_heldValues.clear();
-    m_replacedValues.clear();
+    m_values.clear();
     m_loadFoundNoFile = false;
     if (!s)
         return s;
@@ -226,6 +231,7 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     m_bodyMap.clear();
     m_shapeMap.clear();
     m_loadedBodies.clear();
+    m_loadedBodyValues.clear();
     m_bodyMap[0] = cpSpaceGetStaticBody(m_space);
 
     // Without the element the space keeps its own count.
@@ -235,10 +241,11 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
     }
     cpVect gravity = cpvzero;
     if (TiXmlElement* gravityElm = root->FirstChildElement("gravity")) {
+        const ValueTally<HeldValue>::Point point(m_values);
         const cpVect read = numberPoint(HeldValue::Gravity, gravityElm);
         gravity = cpv(boundedGravity(read.x), boundedGravity(read.y));
         if (!(gravity.x == read.x && gravity.y == read.y))
-            m_heldValues.push_back(HeldValue::Gravity);
+            m_values.note(ValueTally<HeldValue>::Held, HeldValue::Gravity);
     }
     cpSpaceSetGravity(m_space, gravity);
     const double damping = numberElement<double>(HeldValue::Damping, "damping", root);
@@ -253,11 +260,15 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
 
     // A body none of whose shapes made it into the space (refused or invalid)
     // has no owner: take it out again, and let constraints on it see no body.
-    for (cpBody* body : m_loadedBodies) {
+    // Its values are not there to be told of; the last body's notes go first,
+    // so that the earlier ones stay where they were noted.
+    for (std::size_t i = m_loadedBodies.size(); i-- > 0;) {
+        cpBody* body = m_loadedBodies[i];
         bool hasShape = false;
         cpBodyEachShape(body, [](cpBody*, cpShape*, void* data) { *static_cast<bool*>(data) = true; }, &hasShape);
         if (hasShape)
             continue;
+        m_values.forgetBetween(m_loadedBodyValues[i].first, m_loadedBodyValues[i].second);
         for (auto& entry : m_bodyMap)
             if (entry.second == body)
                 entry.second = nullptr;
@@ -267,9 +278,14 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
             cpBodyFree(body);
     }
     m_loadedBodies.clear();
+    m_loadedBodyValues.clear();
 
     for (TiXmlElement* elm = root->FirstChildElement("constraint"); elm; elm = elm->NextSiblingElement("constraint")) {
+        // A joint left out is not there to be told of.
+        const ValueTally<HeldValue>::Mark before = m_values.mark();
         cpConstraint* constraint = createConstraint(elm);
+        if (!constraint)
+            m_values.forgetSince(before);
         if (!constraint || cpConstraintGetSpace(constraint))
             continue;
         // A constraint marked as saved outside the space (earlier versions wrote
@@ -283,6 +299,7 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
         if (!m_delegate || !m_delegate->holdsOutside(constraint, id)) {
             ++m_skippedJoints;
             cpConstraintFree(constraint);
+            m_values.forgetSince(before);
         }
     }
     return m_space;
@@ -310,15 +327,16 @@ cpShape* cpSpaceSerializer::createShape(TiXmlElement* elm)
     const long long id = createValue<long long>("id", elm);
     m_shapeMap[id] = shape;
 
-    cpShapeSetSensor(shape, createValue<int>("sensor", elm) != 0);
+    cpShapeSetSensor(shape, numberElement<int>(HeldValue::Sensor, "sensor", elm) != 0);
     const double elasticity = numberElement<double>(HeldValue::Elasticity, "e", elm);
     cpShapeSetElasticity(shape, held(HeldValue::Elasticity, elasticity, boundedElasticity(elasticity)));
     const double friction = numberElement<double>(HeldValue::Friction, "u", elm);
     cpShapeSetFriction(shape, held(HeldValue::Friction, friction, boundedFriction(friction)));
     cpShapeSetSurfaceVelocity(shape, createPoint("surface_v", elm, HeldValue::SurfaceVelocity));
-    cpShapeSetCollisionType(shape, static_cast<cpCollisionType>(createValue<unsigned long>("collision_type", elm)));
-    const cpGroup group = static_cast<cpGroup>(createValue<unsigned long>("group", elm));
-    const cpBitmask layers = static_cast<cpBitmask>(createValue<unsigned int>("layers", elm));
+    cpShapeSetCollisionType(shape, static_cast<cpCollisionType>(
+                                       numberElement<unsigned long>(HeldValue::CollisionType, "collision_type", elm)));
+    const cpGroup group = static_cast<cpGroup>(numberElement<unsigned long>(HeldValue::Group, "group", elm));
+    const cpBitmask layers = static_cast<cpBitmask>(numberElement<unsigned int>(HeldValue::Layers, "layers", elm));
     cpShapeSetFilter(shape, cpShapeFilterNew(group, layers, layers));
 
     if (m_delegate && !m_delegate->reading(shape, id)) {
@@ -357,24 +375,32 @@ cpShape* cpSpaceSerializer::createPoly(TiXmlElement* elm)
     cpBody* body = createBody(elm);
     if (!body)
         return nullptr;
-    std::vector<cpVect> verts;
+    const ValueTally<HeldValue>::Mark before = m_values.mark();
+    std::vector<TiXmlElement*> vertElms;
     if (TiXmlElement* vertsElm = elm->FirstChildElement("verts")) {
         const int expected = getAttribute<int>(vertsElm, "numVerts");
         for (TiXmlElement* v = vertsElm->FirstChildElement("vert");
-             v && static_cast<long long>(verts.size()) < expected; v = v->NextSiblingElement("vert"))
-            verts.push_back(heldPoint(HeldValue::ShapePoint, v));
+             v && static_cast<long long>(vertElms.size()) < expected; v = v->NextSiblingElement("vert"))
+            vertElms.push_back(v);
     }
     const cpVect offset = createPoint("offset", elm, HeldValue::ShapePoint);
-    for (cpVect& v : verts) {
-        const cpVect moved = cpvadd(v, offset);
-        v = boundedPoint(moved);
-        if (!cpveql(v, moved))
-            m_heldValues.push_back(HeldValue::ShapePoint);
+    std::vector<cpVect> verts;
+    verts.reserve(vertElms.size());
+    for (TiXmlElement* v : vertElms) {
+        // A vertex held as written and again when the offset moves it is one value.
+        const ValueTally<HeldValue>::Point point(m_values);
+        const cpVect moved = cpvadd(heldPoint(HeldValue::ShapePoint, v), offset);
+        verts.push_back(boundedPoint(moved));
+        if (!cpveql(verts.back(), moved))
+            m_values.note(ValueTally<HeldValue>::Held, HeldValue::ShapePoint);
     }
     // The file holds the vertices clockwise; anything that is not a convex
-    // clockwise outline would break the collision code.
-    if (!isValidClockwisePolygon(verts.data(), static_cast<int>(verts.size())))
+    // clockwise outline would break the collision code. Left out, its values
+    // are not told of.
+    if (!isValidClockwisePolygon(verts.data(), static_cast<int>(verts.size()))) {
+        m_values.forgetSince(before);
         return nullptr;
+    }
     return newClockwisePolyShape(body, static_cast<int>(verts.size()), verts.data());
 }
 
@@ -390,8 +416,11 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
         // Not mapped: a second such shape gets a body of its own.
         cpBody* body = cpBodyNewStatic();
         m_loadedBodies.push_back(body);
+        m_loadedBodyValues.emplace_back(m_values.mark(), m_values.mark());
         return body;
     }
+
+    const ValueTally<HeldValue>::Mark before = m_values.mark();
 
     const double mass = numberElement<double>(HeldValue::Mass, "mass", elm);
     const double inertia = numberElement<double>(HeldValue::Moment, "inertia", elm);
@@ -421,6 +450,7 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
             cpSpaceRemoveBody(owner, body);
         cpBodyFree(body);
         m_bodyMap[bodyId] = nullptr;
+        m_values.forgetSince(before);
         return nullptr;
     }
 
@@ -429,6 +459,7 @@ cpBody* cpSpaceSerializer::createBody(TiXmlElement* shapeElm)
     if (!std::isinf(cpBodyGetMass(body)) && !cpBodyGetSpace(body))
         cpSpaceAddBody(m_space, body);
     m_loadedBodies.push_back(body);
+    m_loadedBodyValues.emplace_back(before, m_values.mark());
     return body;
 }
 

@@ -1,5 +1,7 @@
 #include "propertyeditor/PointProperty.h"
 
+#include "propertyeditor/NumberRange.h"
+
 #include <QPointF>
 #include <QRegularExpression>
 
@@ -8,8 +10,9 @@ PointProperty::PointProperty(const QString& name, QObject* propertyObject, QObje
     , m_x(new Property(QStringLiteral("x"), this, this))
     , m_y(new Property(QStringLiteral("y"), this, this))
 {
-    setEditorHints(QStringLiteral(
-        "minimumX=-2147483647;maximumX=2147483647;minimumY=-2147483647;maximumY=2147483647;"));
+    setEditorHints(QStringLiteral("minimumX=%1;maximumX=%2;minimumY=%1;maximumY=%2;")
+                       .arg(numberRowMinimum)
+                       .arg(numberRowMaximum));
 }
 
 QVariant PointProperty::value(int role) const

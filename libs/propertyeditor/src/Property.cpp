@@ -6,11 +6,9 @@
 
 #include "NumberEditor.h"
 #include "propertyeditor/ColorCombo.h"
+#include "propertyeditor/NumberRange.h"
 
 namespace {
-// One short of INT_MIN keeps the range symmetric.
-constexpr int kEditorMinimum = -2147483647;
-constexpr int kEditorMaximum = 2147483647;
 constexpr int kDecimals = 30;
 // The editor's dynamic property that holds what the object took from its last write.
 const char* const kHeldFromEditor = "heldFromEditor";
@@ -105,8 +103,8 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
     const int type = value(Qt::UserRole).typeId();
     if (type == QMetaType::Int) {
         auto* editor = new QSpinBox(parent);
-        editor->setProperty("minimum", kEditorMinimum);
-        editor->setProperty("maximum", kEditorMaximum);
+        editor->setProperty("minimum", numberRowMinimum);
+        editor->setProperty("maximum", numberRowMaximum);
         // Every step writes the object at once, before the edit is committed.
         connect(editor, qOverload<int>(&QSpinBox::valueChanged), this,
                 [this, editor](int value) { writeFromEditor(editor, QVariant(value)); });
@@ -114,8 +112,8 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
     }
     if (isNumber(type)) {
         auto* editor = new NumberEditor(type == QMetaType::Float, parent);
-        editor->setProperty("minimum", kEditorMinimum);
-        editor->setProperty("maximum", kEditorMaximum);
+        editor->setProperty("minimum", numberRowMinimum);
+        editor->setProperty("maximum", numberRowMaximum);
         editor->setProperty("decimals", kDecimals);
         connect(editor, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
                 [this, editor](double value) { writeFromEditor(editor, QVariant(value)); });

@@ -31,6 +31,8 @@ private slots:
     void bodiesOutsideTheSpace();
     void leftOutObjectsAreCounted_data();
     void leftOutObjectsAreCounted();
+    void valuesNotTakenAsWrittenAreNoted_data();
+    void valuesNotTakenAsWrittenAreNoted();
 
 private:
     QByteArray path(const char* name) { return dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
@@ -574,6 +576,89 @@ void TestPhysicsReader::leftOutObjectsAreCounted()
     QVERIFY(shapeCount(s) >= 2);
     for (int i = 0; i < 10; ++i)
         cpSpaceStep(s, 1.0 / 30);
+    freeSpaceAndContents(s);
+}
+
+void TestPhysicsReader::valuesNotTakenAsWrittenAreNoted_data()
+{
+    QTest::addColumn<QByteArray>("objects");
+    // A value of shape 5 ("" for none) and what it reads as.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("read");
+    // The kinds noted, in the order met: held at a bound, read as 0, read as
+    // the number the text begins with.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("replaced");
+    QTest::addColumn<QString>("truncated");
+    QTest::newRow("mass after a number") << circle(5, body(6, "12abc")) << "mass" << 12.0 << "" << "" << "Mass";
+    QTest::newRow("group as a word") << circle(5, body(6), "<group>red</group>") << "group" << 0.0 << "" << "Group" << "";
+    QTest::newRow("collision type after a number")
+        << circle(5, body(6), "<collision_type>4x</collision_type>") << "collision_type" << 4.0 << "" << ""
+        << "CollisionType";
+    QTest::newRow("layers as a word") << circle(5, body(6), "<layers>all</layers>") << "layers" << 0.0 << "" << "Layers"
+                                      << "";
+    QTest::newRow("sensor as a word") << circle(5, body(6), "<sensor>yes</sensor>") << "sensor" << 0.0 << ""
+                                      << "Sensor" << "";
+    QTest::newRow("a number with blanks round it") << circle(5, body(6, " 3 ")) << "mass" << 3.0 << "" << "" << "";
+    QTest::newRow("past its bound, after a number")
+        << circle(5, body(6), "<e>1e5x</e>") << "e" << 100.0 << "Elasticity" << "" << "Elasticity";
+    QTest::newRow("a point whose x and y are no number")
+        << circle(5, body(6, "1", "1", "<p x=\"a\" y=\"b\" />")) << "" << 0.0 << "" << "Position" << "";
+    QTest::newRow("a point past its bound both ways")
+        << circle(5, body(6, "1", "1", "<p x=\"1e30\" y=\"-1e30\" />")) << "" << 0.0 << "Position" << "" << "";
+    QTest::newRow("vertices past their bound, moved by the offset")
+        << QByteArray("<shape type=\"poly\"><verts numVerts=\"4\"><vert x=\"-1e10\" y=\"1\" /><vert x=\"1\" y=\"1\" />"
+                      "<vert x=\"1\" y=\"-1\" /><vert x=\"-1e10\" y=\"-1\" /></verts><offset x=\"-1\" y=\"0\" />"
+                      "<id>5</id>" + body(6) + "</shape>")
+        << "" << 0.0 << "ShapePoint ShapePoint" << "" << "";
+    QTest::newRow("a polygon left out, with its body")
+        << poly(5, 4, {{-1e10, -1}, {1, -1}, {1, 1}, {-1e10, 1}}, body(6, "1e30", "x")) << "" << 0.0 << "" << "" << "";
+    QTest::newRow("a joint left out")
+        << joint("gear", 2, 0, "<phase>1e30</phase><ratio>0</ratio>") << "" << 0.0 << "" << "" << "";
+}
+
+// Each value the reader does not take as the file says it is noted once, by
+// kind, for its owner to tell: a point is one value, and nothing of what is
+// left out is noted. Text that goes on past its number reads as that number.
+void TestPhysicsReader::valuesNotTakenAsWrittenAreNoted()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(QString, value);
+    QFETCH(double, read);
+    QFETCH(QString, held);
+    QFETCH(QString, replaced);
+    QFETCH(QString, truncated);
+    const QByteArray p = path("noted.phyxml");
+    QVERIFY(writeAll(QString::fromLocal8Bit(p), space(circle(1, body(2)) + objects)));
+    cpSpaceSerializer serializer;
+    cpSpace* s = serializer.load(p.constData());
+    // In the order of HeldValue.
+    static const char* const names[] = {
+        "Iterations", "Gravity", "Damping",  "Elasticity", "Friction", "SurfaceVelocity", "Radius",
+        "ShapePoint", "Sensor",  "CollisionType", "Group",  "Layers",   "Mass",            "Moment",
+        "Position",   "Velocity", "Force",   "Angle",      "AngularVelocity", "Torque",   "JointValue"};
+    using Tally = ValueTally<HeldValue>;
+    auto noted = [&serializer](Tally::Way way) {
+        QStringList kinds;
+        for (const HeldValue kind : serializer.lastLoadValues().notes(way))
+            kinds << QString::fromLatin1(names[int(kind)]);
+        return kinds.join(QLatin1Char(' '));
+    };
+    QCOMPARE(noted(Tally::Held), held);
+    QCOMPARE(noted(Tally::Replaced), replaced);
+    QCOMPARE(noted(Tally::Truncated), truncated);
+    if (!value.isEmpty()) {
+        cpShape* shape = serializer.shapeMap().at(5);
+        QVERIFY(shape);
+        const QHash<QString, double> values{
+            {"mass", cpBodyGetMass(cpShapeGetBody(shape))},
+            {"group", double(shapeGroup(shape))},
+            {"collision_type", double(cpShapeGetCollisionType(shape))},
+            {"layers", double(shapeLayers(shape))},
+            {"sensor", cpShapeGetSensor(shape) ? 1.0 : 0.0},
+            {"e", cpShapeGetElasticity(shape)}};
+        QCOMPARE(values.value(value, -1), read);
+    }
     freeSpaceAndContents(s);
 }
 

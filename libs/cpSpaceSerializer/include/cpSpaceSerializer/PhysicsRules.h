@@ -19,7 +19,7 @@
 // Bounds.
 
 // Largest coordinate, speed, force, angle, length, anchor or spring constant.
-const double saneMaxMagnitude = 1e9;
+constexpr double saneMaxMagnitude = 1e9;
 // Range of a finite mass or moment of inertia: their inverses are taken.
 const double saneMinMass = 1e-9;
 const double saneMaxMass = 1e15;

@@ -9,16 +9,20 @@
 #include <chipmunk/chipmunk.h>
 #include <tinyxml.h>
 
+#include "cpSpaceSerializer/ValueTally.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AtomicSave;
 struct JointKind;
 
-// The kinds of values a load holds at their bounds (PhysicsRules.h) or
-// replaces (no number, read as 0), as its owner tells them to the user.
+// The kinds of values a load holds at their bounds (PhysicsRules.h), replaces
+// (no number, read as 0) or reads as the number their text begins with, as
+// its owner tells them to the user.
 enum class HeldValue {
     Iterations,
     Gravity,
@@ -28,6 +32,10 @@ enum class HeldValue {
     SurfaceVelocity,
     Radius,
     ShapePoint,
+    Sensor,
+    CollisionType,
+    Group,
+    Layers,
     Mass,
     Moment,
     Position,
@@ -101,13 +109,12 @@ public:
     // the file lacks, a gear of ratio 0). What the delegate refused is not counted.
     int lastLoadSkippedShapes() const { return m_skippedShapes; }
     int lastLoadSkippedJoints() const { return m_skippedJoints; }
-    // Each value of the last load held at its bound, in the order met (a
-    // point counts once).
-    const std::vector<HeldValue>& lastLoadHeldValues() const { return m_heldValues; }
-    // Each value of the last load whose text is there but no number ("abc",
-    // "", "nan"), read as 0, in the order met (a point counts once). Such a
-    // value is held at its bound after, when 0 is past it.
-    const std::vector<HeldValue>& lastLoadReplacedValues() const { return m_replacedValues; }
+    // The values of the last load held at their bounds, those whose text is
+    // there but no number ("abc", "", "nan"), read as 0 (and held after, when
+    // 0 is past the bound), and those whose text goes on past its number
+    // ("12abc"), read as that number. Nothing of a shape, body or joint left
+    // out is counted.
+    const ValueTally<HeldValue>& lastLoadValues() const { return m_values; }
     // The save mark of the file last loaded ("" for a file without one).
     const std::string& loadedSaveMark() const { return m_loadedSaveMark; }
     // Written on the root of every file saved from now on; "" writes none.
@@ -181,11 +188,14 @@ private:
     // shape (all refused or invalid) can be taken out and freed again.
     std::vector<cpBody*> m_loadedBodies;
 
-    std::vector<HeldValue> m_heldValues;
-    std::vector<HeldValue> m_replacedValues;
+    ValueTally<HeldValue> m_values;
+    // What each body built during the current load noted, so that a body left
+    // without any shape is not told of.
+    std::vector<std::pair<ValueTally<HeldValue>::Mark, ValueTally<HeldValue>::Mark>> m_loadedBodyValues;
 
     // The number a value's text holds: 0 for no text (null), and for text
-    // that is no number, which is counted as replaced.
+    // that is no number, which is counted as replaced; text that goes on past
+    // its number reads as that number, counted as truncated.
     template <typename T>
     T readNumber(HeldValue kind, const char* text);
     // The same of the text of the parent's child element of that name ("INF"
@@ -193,7 +203,7 @@ private:
     template <typename T>
     T numberElement(HeldValue kind, const char* name, TiXmlElement* parent);
     double numberAttribute(HeldValue kind, TiXmlElement* elm, const char* name);
-    // The x and y attributes of a point's element; the point counts once.
+    // The x and y attributes of a point's element, as one value.
     cpVect numberPoint(HeldValue kind, TiXmlElement* elm);
     // The value kept of one read: counted as held when it is not the value read.
     double held(HeldValue kind, double read, double kept);
