@@ -341,6 +341,14 @@ bool IOTransformer::save(cpSpace* space)
 
 bool IOTransformer::load(cpSpace* space)
 {
+    const bool loaded = loadLevel();
+    if (loaded || m_levelMissing)
+        loadPhysics(space);
+    return loaded;
+}
+
+bool IOTransformer::loadLevel()
+{
     m_document.clear();
     m_cursors.clear();
     m_current = nullptr;
@@ -395,15 +403,16 @@ bool IOTransformer::load(cpSpace* space)
         }
         m_levelMarkRepeated = marks > 1;
     }
-
-    if (m_serializer && space) {
-        // A physics file that cannot be read is the serializer's to say
-        // (lastLoadFailed); the open road reads it there.
-        m_serializer->load(space, physicsFileName().c_str());
-        m_physicsMark = m_serializer->loadedSaveMark();
-        m_physicsLoaded = true;
-    }
     return read.ok();
+}
+
+void IOTransformer::loadPhysics(cpSpace* space)
+{
+    if (!m_serializer || !space)
+        return;
+    m_serializer->load(space, physicsFileName().c_str());
+    m_physicsMark = m_serializer->loadedSaveMark();
+    m_physicsLoaded = true;
 }
 
 std::string IOTransformer::rootName() const

@@ -132,14 +132,19 @@ public:
     // Why the last save or load failed, without the level file's name; empty
     // after a successful one.
     const QString& errorString() const { return m_errorString; }
-    // Parses the level file, then loads the physics file into the space. A
-    // raw tab or line end in an attribute value is read as a space, as XML
-    // says; a save writes each such character as a reference.
-    // False, with an empty document and errorString() saying why, when the
-    // level file is missing or cannot be read (not a regular file, too large,
-    // no permission); the physics file is loaded all the same. False too for
-    // a NUL byte or malformed markup, the parser's error in errorString(),
-    // leaving the document empty and the physics file unread.
+    // Parses the level file. A raw tab or line end in an attribute value is
+    // read as a space, as XML says; a save writes each such character as a
+    // reference. False, with an empty document and errorString() saying why,
+    // when the level file is missing or cannot be read (not a regular file,
+    // too large, no permission), and for a NUL byte or malformed markup (the
+    // parser's error in errorString()).
+    bool loadLevel();
+    // Loads the physics file beside the level into the space, with a
+    // serializer; a physics file that cannot be read is the serializer's to
+    // say (lastLoadFailed).
+    void loadPhysics(cpSpace* space);
+    // loadLevel, then loadPhysics where the level file was parsed or is
+    // missing (a physics file without its level is all there is of the pair).
     bool load(cpSpace* space);
     // After a load: the name of the document's first element ("" for none),
     // and whether the level file was empty (0 bytes).

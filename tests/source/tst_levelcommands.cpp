@@ -210,18 +210,15 @@ QGraphicsItem* graphicsOf(ShapeItem* shape)
     return dynamic_cast<QGraphicsItem*>(shape);
 }
 
-// The shape the sprite follows, or null.
 ShapeItem* tiedShape(const GraphicItem* sprite)
 {
-    const SyncedItemPair* pair = sprite->syncPair();
-    return pair && pair->syncee() == sprite ? dynamic_cast<ShapeItem*>(pair->syncer()) : nullptr;
+    return ShapeTie::shapeOf(sprite);
 }
 
-// The sprite that follows the shape, or null.
+// As a sprite, for comparing with one.
 GraphicItem* tiedSprite(const ShapeItem* shape)
 {
-    const SyncedItemPair* pair = shape->syncPair();
-    return pair && pair->syncer() == shape ? dynamic_cast<GraphicItem*>(pair->syncee()) : nullptr;
+    return dynamic_cast<GraphicItem*>(ShapeTie::spriteOf(shape));
 }
 
 QPointF bodyPlace(const ShapeItem* shape)
@@ -846,12 +843,17 @@ void TestLevelCommands::eachCommandClearsOnce_data()
     QTest::addColumn<int>("clears");
     QTest::addColumn<int>("opens");
     QTest::addColumn<bool>("titled");
-    QTest::newRow("clear") << "clearButton" << QByteArray() << 1 << 0 << true;
-    QTest::newRow("new") << "newButton" << QByteArray() << 1 << 0 << false;
-    QTest::newRow("reload") << "reloadButton" << QByteArray() << 1 << 1 << true;
-    // What was read of the broken file goes with a second clear.
-    QTest::newRow("reload of a broken file") << "reloadButton" << QByteArray("<view") << 2 << 1 << false;
-    QTest::newRow("save") << "saveButton" << QByteArray() << 0 << 0 << true;
+    QTest::addColumn<bool>("physicsBeside"); // a physics file with shapes beside the level
+    QTest::newRow("clear") << "clearButton" << QByteArray() << 1 << 0 << true << false;
+    QTest::newRow("new") << "newButton" << QByteArray() << 1 << 0 << false << false;
+    QTest::newRow("reload") << "reloadButton" << QByteArray() << 1 << 1 << true << false;
+    QTest::newRow("open") << "openButton" << QByteArray() << 1 << 1 << true << false;
+    // A level refused reads nothing, its physics file neither: there is nothing to clear again.
+    QTest::newRow("reload of a broken file") << "reloadButton" << QByteArray("<view") << 1 << 1 << false << true;
+    QTest::newRow("open of a broken file") << "openButton" << QByteArray("<view") << 1 << 1 << false << true;
+    QTest::newRow("open of a file that is no level") << "openButton" << QByteArray("<level/>") << 1 << 1 << false
+                                                      << true;
+    QTest::newRow("save") << "saveButton" << QByteArray() << 0 << 0 << true << false;
 }
 
 void TestLevelCommands::eachCommandClearsOnce()
@@ -861,22 +863,28 @@ void TestLevelCommands::eachCommandClearsOnce()
     QFETCH(int, clears);
     QFETCH(int, opens);
     QFETCH(bool, titled);
+    QFETCH(bool, physicsBeside);
     const QString level = m_dir->filePath(QStringLiteral("once.kfml"));
     writeText(level, QByteArray());
     KFLevelEditor window;
     window.openFile(level);
     writeText(level, levelOnDisk);
+    if (physicsBeside)
+        QVERIFY(copyFixture(QStringLiteral("physics/exact.phyxml"), level + QStringLiteral(".phyxml")));
     QSignalSpy released(&window.levelFiles(), &LevelFileController::aboutToClear);
     QSignalSpy cleared(&window.levelFiles(), &LevelFileController::cleared);
     QSignalSpy opened(&window.levelFiles(), &LevelFileController::openFinished);
 
     auto* control = window.findChild<QPushButton*>(button);
     QVERIFY(control);
+    if (button == QLatin1String("openButton"))
+        chooseFile(level);
     QTest::mouseClick(control, Qt::LeftButton);
     QCOMPARE(released.count(), clears);
     QCOMPARE(cleared.count(), clears);
     QCOMPARE(opened.count(), opens);
     QCOMPARE(window.currentFileName(), titled ? level : QString());
+    QCOMPARE(countOf(window, CircleShapeItemType) + countOf(window, PolyShapeItemType), 0);
 }
 
 void TestLevelCommands::reloadDiscardsEdits()
