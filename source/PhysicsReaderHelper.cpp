@@ -277,6 +277,7 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
     problems.report(ProblemSink::Warning, transformer.heldValuesMessage());
     problems.report(ProblemSink::Warning, transformer.untiedSpritesMessage());
+    problems.report(ProblemSink::Warning, transformer.spritesOnSegmentsMessage());
     // Sprites that name shapes lose them without a word otherwise.
     if (physicsMissing && untitled.isEmpty())
         problems.report(ProblemSink::Note,

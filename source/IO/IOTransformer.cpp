@@ -362,6 +362,8 @@ bool IOTransformer::loadLevel()
     m_held = CountedValues();
     m_replaced = CountedValues();
     m_untied.clear();
+    m_onSegments = 0;
+    m_firstOnSegment.clear();
 
     auto buffer = std::make_unique<std::string>();
     const FileRead read = readRegularFile(m_fileName, *buffer);
@@ -651,4 +653,23 @@ QString IOTransformer::untiedSpritesMessage() const
     return m_untied.size() == 1
         ? tr("%1: sprite %2 was untied").arg(named, names.first())
         : tr("%1: sprites %2 were untied").arg(named, names.join(QStringLiteral(", ")));
+}
+
+void IOTransformer::noteSpriteOnSegment(const QString& sprite)
+{
+    if (m_onSegments++ == 0)
+        m_firstOnSegment = sprite;
+}
+
+QString IOTransformer::spritesOnSegmentsMessage() const
+{
+    if (m_onSegments == 0)
+        return QString();
+    return m_onSegments == 1
+        ? tr("1 sprite named a segment, which carries no sprite, so it stands untied where the file puts it: %1")
+              .arg(m_firstOnSegment)
+        : tr("%1 sprites named segments, which carry no sprite, so they stand untied where the file puts them; "
+             "the first: %2")
+              .arg(m_onSegments)
+              .arg(m_firstOnSegment);
 }

@@ -120,6 +120,11 @@ public:
     // named one shape: sprite a.png was untied"), empty when none was.
     void noteUntiedSprite(long long shapeId, const QString& sprite);
     QString untiedSpritesMessage() const;
+    // A sprite that named a segment, which carries none, read untied where
+    // the file puts it; one sentence on them all, naming the first, empty
+    // when none was.
+    void noteSpriteOnSegment(const QString& sprite);
+    QString spritesOnSegmentsMessage() const;
 
     cpSpaceSerializer* physics_io() const { return m_serializer; }
     EditorContext* context() const { return m_context; }
@@ -228,6 +233,8 @@ private:
     CountedValues m_held;
     CountedValues m_replaced;
     std::vector<std::pair<long long, QString>> m_untied;
+    int m_onSegments = 0;
+    QString m_firstOnSegment;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;
     QSet<QString> m_rewrittenNames;

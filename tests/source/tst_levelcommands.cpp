@@ -376,6 +376,8 @@ private slots:
     void editedValuesReadBackAsWritten();
     void saveAgainWritesTheSameBytes_data();
     void saveAgainWritesTheSameBytes();
+    void spritesNamingASegmentStayWhereTheFilePutsThem_data();
+    void spritesNamingASegmentStayWhereTheFilePutsThem();
     void polygonOutlineIsSavedAsShown_data();
     void polygonOutlineIsSavedAsShown();
 
@@ -3170,6 +3172,82 @@ void TestLevelCommands::whatCannotBeReadIsCounted()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QVERIFY(asked);
     QCOMPARE(readAll(physicsFile), physics);
+}
+
+// A segment (the ground) carries no sprite: a sprite whose shape_id names
+// one opens untied where the file puts it, is saved there, and Open says so.
+void TestLevelCommands::spritesNamingASegmentStayWhereTheFilePutsThem_data()
+{
+    QTest::addColumn<QString>("items");     // the view's elements; %1 is the image
+    QTest::addColumn<QStringList>("places"); // each sprite's x and y as saved, in file order
+    QTest::addColumn<int>("tied");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("one sprite")
+        << "<item file=\"%1\" x=\"30\" y=\"40\" shape_id=\"1\"/>" << QStringList{"30 40"} << 0
+        << "1 sprite named a segment, which carries no sprite, so it stands untied where the file puts it: "
+           "sprite ball.png at (30, 40)";
+    QTest::newRow("a sprite nested in another")
+        << "<item file=\"%1\" x=\"30\" y=\"40\" shape_id=\"1\"><item file=\"%1\" x=\"-5\" y=\"7\" shape_id=\"1\"/></item>"
+        << QStringList{"30 40", "-5 7"} << 0
+        << "2 sprites named segments, which carry no sprite, so they stand untied where the file puts them; "
+           "the first: sprite ball.png at (30, 40)";
+    QTest::newRow("beside a sprite tied to a circle")
+        << "<item file=\"%1\" x=\"30\" y=\"40\" shape_id=\"1\"/><item file=\"%1\" x=\"200\" y=\"100\" shape_id=\"3\"/>"
+        << QStringList{"30 40", "200 100"} << 1
+        << "1 sprite named a segment, which carries no sprite, so it stands untied where the file puts it: "
+           "sprite ball.png at (30, 40)";
+}
+
+void TestLevelCommands::spritesNamingASegmentStayWhereTheFilePutsThem()
+{
+    QFETCH(QString, items);
+    QFETCH(QStringList, places);
+    QFETCH(int, tied);
+    QFETCH(QString, said);
+    const QString level = m_dir->filePath(QStringLiteral("ground.kfml"));
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), m_dir->filePath(QStringLiteral("ball.png"))));
+    writeText(level, QStringLiteral("<view>%1</view>").arg(items.arg(QStringLiteral("ball.png"))).toUtf8());
+    writeText(level + QStringLiteral(".phyxml"),
+              "<space><shape type=\"segment\"><a x=\"-300\" y=\"-100\"/><b x=\"300\" y=\"-100\"/><radius>2</radius>"
+              "<id>1</id><body_id>0</body_id><body/></shape>"
+              "<shape type=\"circle\"><radius>10</radius><id>3</id><body_id>4</body_id>"
+              "<body><id>4</id><mass>1</mass><inertia>100</inertia><p x=\"200\" y=\"100\"/></body></shape></space>");
+    static const QRegularExpression place(QStringLiteral("<item [^>]*x=\"([^\"]*)\" y=\"([^\"]*)\""));
+    const auto savedPlaces = [&level] {
+        QStringList out;
+        auto it = place.globalMatch(QString::fromUtf8(readAll(level)));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        return out;
+    };
+
+    KFLevelEditor window;
+    chooseFile(level);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), level);
+    QVERIFY2(shownProblem(window).contains(said), qPrintable(shownProblem(window)));
+    const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
+    QCOMPARE(sprites.size(), places.size());
+    int tiedRead = 0;
+    for (QGraphicsItem* sprite : sprites) {
+        if (ShapeItem* shape = tiedShape(static_cast<GraphicItem*>(sprite))) {
+            QCOMPARE(graphicsOf(shape)->type(), int(CircleShapeItemType));
+            ++tiedRead;
+        }
+    }
+    QCOMPARE(tiedRead, tied);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(savedPlaces(), places);
+    QCOMPARE(int(readAll(level).count("shape_id=")), tied);
+
+    KFLevelEditor reopened;
+    reopened.openFile(level);
+    QVERIFY2(!shownProblem(reopened).contains(QStringLiteral("segment")), qPrintable(shownProblem(reopened)));
+    QTest::mouseClick(reopened.form().saveButton, Qt::LeftButton);
+    QCOMPARE(savedPlaces(), places);
 }
 
 void TestLevelCommands::polygonOutlineIsSavedAsShown_data()
