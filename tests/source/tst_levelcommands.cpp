@@ -323,6 +323,8 @@ private slots:
     void spriteFollowsItsShapeWhileStopped();
     void undoOfATieUnties_data();
     void undoOfATieUnties();
+    void undoOfANestingDropPutsTheSpriteBack_data();
+    void undoOfANestingDropPutsTheSpriteBack();
     void handPlacedBodyCarriesWhatHangsOnIt_data();
     void handPlacedBodyCarriesWhatHangsOnIt();
     void tiedSpriteEditedInThePanelCarriesItsShape_data();
@@ -1108,6 +1110,117 @@ void TestLevelCommands::undoOfATieUnties()
         QCOMPARE(tiedSprite(earlierHost), nullptr);
     if (shapeCarriedOne)
         QCOMPARE(tiedShape(earlierSprite), nullptr);
+}
+
+// A Shift-drop that nests a sprite under another, or lets it go of its
+// parent, is one step of the history that owns the sprite's move: Undo puts it
+// back under the parent it had, where it stood and as it was turned; Redo
+// nests it again where the drop left it. Save and a reopen give what the
+// window shows.
+void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack_data()
+{
+    QTest::addColumn<bool>("startsNested"); // under box.png, turned
+    QTest::addColumn<bool>("ontoCrate");    // dropped on crate.png, or on the empty canvas
+    QTest::addColumn<bool>("carrying");     // another selected sprite goes along
+    QTest::addColumn<QString>("text");
+    QTest::newRow("loose sprite onto a sprite") << false << true << false << "Nest \"ball.png\" under \"crate.png\"";
+    QTest::newRow("nested sprite onto another sprite") << true << true << false << "Nest \"ball.png\" under \"crate.png\"";
+    QTest::newRow("nested sprite let go of its parent") << true << false << false << "Take \"ball.png\" out of \"box.png\"";
+    QTest::newRow("loose sprite onto a sprite, carrying another")
+        << false << true << true << "Nest \"ball.png\" under \"crate.png\"";
+}
+
+void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack()
+{
+    QFETCH(bool, startsNested);
+    QFETCH(bool, ontoCrate);
+    QFETCH(bool, carrying);
+    QFETCH(QString, text);
+    const QString level = m_dir->filePath(QStringLiteral("nest.kfml"));
+    for (const char* name : {"ball.png", "crate.png", "box.png", "other.png"})
+        QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), m_dir->filePath(QLatin1String(name))));
+    writeText(level, QByteArray());
+    const auto image = [this](const char* name) { return m_dir->filePath(QLatin1String(name)); };
+    // How a reopened level holds the sprite of the image: its parent's image
+    // (empty at the top), its place in the scene and its turn there.
+    struct Stand {
+        QString parent;
+        QPointF at;
+        qreal degrees;
+    };
+    const auto reopened = [&level](const QString& name) {
+        KFLevelEditor window;
+        window.openFile(level);
+        for (QGraphicsItem* item : itemsOfType(window, GraphicItemType)) {
+            auto* sprite = static_cast<GraphicItem*>(item);
+            if (sprite->pixmapKeyDisplay() != name)
+                continue;
+            auto* parent = item->parentItem() && item->parentItem()->type() == GraphicItemType
+                ? static_cast<GraphicItem*>(item->parentItem())
+                : nullptr;
+            return Stand{parent ? parent->pixmapKeyDisplay() : QString(), item->scenePos(),
+                         item->sceneTransform().map(QLineF(0, 0, 1, 0)).angle()};
+        }
+        return Stand{QStringLiteral("<no sprite>"), QPointF(), 0};
+    };
+    const auto near = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 1e-3; };
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QUndoStack* stack = window.undoStack();
+    GraphicItem* crate = addSprite(window, QPointF(100, 50), image("crate.png"));
+    crate->setRotation(30);
+    GraphicItem* box = startsNested ? addSprite(window, QPointF(-150, -60), image("box.png")) : nullptr;
+    GraphicItem* ball = addSprite(window, QPointF(-100, 0), image("ball.png"));
+    if (box) {
+        box->setRotation(20);
+        ball->setParentItem(box);
+        ball->setPos(box->mapFromScene(QPointF(-100, 0)));
+    }
+    ball->setRotation(10);
+    const QPointF ballPlace = ball->pos();
+    const QPointF ballAt = ball->scenePos();
+    GraphicItem* other = carrying ? addSprite(window, QPointF(-100, -150), image("other.png")) : nullptr;
+    if (other) {
+        ball->setSelected(true);
+        other->setSelected(true);
+    }
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const Stand saved = reopened(QStringLiteral("ball.png"));
+    QCOMPARE(saved.parent, startsNested ? QStringLiteral("box.png") : QString());
+
+    // Grabbed by its corner; the pointer ends on the crate, or on nothing.
+    shiftDrag(window, QPointF(-92.5, 7.5), ontoCrate ? QPointF(100, 50) : QPointF(300, -200));
+    QCOMPARE(ball->parentItem(), ontoCrate ? static_cast<QGraphicsItem*>(crate) : nullptr);
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->undoText(), text);
+    const QPointF dropPlace = ball->pos();
+    const qreal dropDegrees = ball->rotation();
+    const QPointF dropAt = ball->scenePos();
+    if (other)
+        QVERIFY(other->scenePos() != QPointF(-100, -150));
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(ball->parentItem(), static_cast<QGraphicsItem*>(box));
+    QCOMPARE(ball->pos(), ballPlace);
+    QCOMPARE(ball->scenePos(), ballAt);
+    QCOMPARE(ball->rotation(), 10.0);
+    if (other)
+        QCOMPARE(other->scenePos(), QPointF(-100, -150));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    Stand read = reopened(QStringLiteral("ball.png"));
+    QCOMPARE(read.parent, saved.parent);
+    QVERIFY2(near(read.at, saved.at), qPrintable(QStringLiteral("%1, %2").arg(read.at.x()).arg(read.at.y())));
+    QCOMPARE(qRound(read.degrees * 1000), qRound(saved.degrees * 1000));
+
+    window.form().actionRedo->trigger();
+    QCOMPARE(ball->parentItem(), ontoCrate ? static_cast<QGraphicsItem*>(crate) : nullptr);
+    QCOMPARE(ball->pos(), dropPlace);
+    QCOMPARE(ball->rotation(), dropDegrees);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    read = reopened(QStringLiteral("ball.png"));
+    QCOMPARE(read.parent, ontoCrate ? QStringLiteral("crate.png") : QString());
+    QVERIFY2(near(read.at, dropAt), qPrintable(QStringLiteral("%1, %2").arg(read.at.x()).arg(read.at.y())));
 }
 
 // Whatever places a body by hand lays at once what hangs on it, as a tick
