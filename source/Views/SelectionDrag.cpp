@@ -100,7 +100,8 @@ void SelectionDrag::released(bool refused, bool tying)
             items.append(item);
     }
     std::vector<std::pair<GraphicItem*, QPointF>> moved;
-    // The drop that nested the pressed sprite, or let it go of its parent.
+    // The drop that nested the pressed sprite, or let it go of its parent;
+    // one onto the parent it has nests it anew, unturned.
     std::unique_ptr<NestCommand> nest;
     for (QGraphicsItem* item : items) {
         const QPointF from = item->data(kPressPositionKey).toPointF();
@@ -109,7 +110,8 @@ void SelectionDrag::released(bool refused, bool tying)
         // A refused drop is no move, and the sprite a drop ties moves by the tie.
         if (refused || (tying && item == sprite))
             item->setPos(from);
-        else if (item == sprite && sprite->parentItem() != m_pressParent.get())
+        else if (item == sprite
+                 && (sprite->parentItem() != m_pressParent.get() || sprite->rotation() != m_pressDegrees))
             nest = std::make_unique<NestCommand>(sprite, m_pressParent.get(), from, m_pressDegrees);
         else if (item->type() == GraphicItemType && !samePoint(item->pos(), from))
             moved.emplace_back(static_cast<GraphicItem*>(item), from);

@@ -1120,20 +1120,24 @@ void TestLevelCommands::undoOfATieUnties()
 void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack_data()
 {
     QTest::addColumn<bool>("startsNested"); // under box.png, turned
-    QTest::addColumn<bool>("ontoCrate");    // dropped on crate.png, or on the empty canvas
+    QTest::addColumn<QString>("onto");      // the image of the sprite it is dropped on; empty: the empty canvas
     QTest::addColumn<bool>("carrying");     // another selected sprite goes along
     QTest::addColumn<QString>("text");
-    QTest::newRow("loose sprite onto a sprite") << false << true << false << "Nest \"ball.png\" under \"crate.png\"";
-    QTest::newRow("nested sprite onto another sprite") << true << true << false << "Nest \"ball.png\" under \"crate.png\"";
-    QTest::newRow("nested sprite let go of its parent") << true << false << false << "Take \"ball.png\" out of \"box.png\"";
+    const QString crate = QStringLiteral("crate.png");
+    QTest::newRow("loose sprite onto a sprite") << false << crate << false << "Nest \"ball.png\" under \"crate.png\"";
+    QTest::newRow("nested sprite onto another sprite") << true << crate << false << "Nest \"ball.png\" under \"crate.png\"";
+    QTest::newRow("nested sprite let go of its parent") << true << QString() << false << "Take \"ball.png\" out of \"box.png\"";
+    // The drop nests it anew, unturned under its parent.
+    QTest::newRow("nested sprite onto its own parent")
+        << true << "box.png" << false << "Nest \"ball.png\" under \"box.png\"";
     QTest::newRow("loose sprite onto a sprite, carrying another")
-        << false << true << true << "Nest \"ball.png\" under \"crate.png\"";
+        << false << crate << true << "Nest \"ball.png\" under \"crate.png\"";
 }
 
 void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack()
 {
     QFETCH(bool, startsNested);
-    QFETCH(bool, ontoCrate);
+    QFETCH(QString, onto);
     QFETCH(bool, carrying);
     QFETCH(QString, text);
     const QString level = m_dir->filePath(QStringLiteral("nest.kfml"));
@@ -1189,9 +1193,10 @@ void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack()
     const Stand saved = reopened(QStringLiteral("ball.png"));
     QCOMPARE(saved.parent, startsNested ? QStringLiteral("box.png") : QString());
 
-    // Grabbed by its corner; the pointer ends on the crate, or on nothing.
-    shiftDrag(window, QPointF(-92.5, 7.5), ontoCrate ? QPointF(100, 50) : QPointF(300, -200));
-    QCOMPARE(ball->parentItem(), ontoCrate ? static_cast<QGraphicsItem*>(crate) : nullptr);
+    GraphicItem* host = onto == QLatin1String("crate.png") ? crate : onto.isEmpty() ? nullptr : box;
+    // Grabbed by its corner; the pointer ends on the host, or on nothing.
+    shiftDrag(window, QPointF(-92.5, 7.5), host ? host->scenePos() : QPointF(300, -200));
+    QCOMPARE(ball->parentItem(), static_cast<QGraphicsItem*>(host));
     QCOMPARE(stack->count(), 1);
     QCOMPARE(stack->undoText(), text);
     const QPointF dropPlace = ball->pos();
@@ -1214,12 +1219,12 @@ void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack()
     QCOMPARE(qRound(read.degrees * 1000), qRound(saved.degrees * 1000));
 
     window.form().actionRedo->trigger();
-    QCOMPARE(ball->parentItem(), ontoCrate ? static_cast<QGraphicsItem*>(crate) : nullptr);
+    QCOMPARE(ball->parentItem(), static_cast<QGraphicsItem*>(host));
     QCOMPARE(ball->pos(), dropPlace);
     QCOMPARE(ball->rotation(), dropDegrees);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     read = reopened(QStringLiteral("ball.png"));
-    QCOMPARE(read.parent, ontoCrate ? QStringLiteral("crate.png") : QString());
+    QCOMPARE(read.parent, onto);
     QVERIFY2(near(read.at, dropAt), qPrintable(QStringLiteral("%1, %2").arg(read.at.x()).arg(read.at.y())));
 }
 
