@@ -264,13 +264,14 @@ KFLevelEditor::~KFLevelEditor()
     // which it gives back while the space exists.
     m_tools.clear();
     m_ui->propertyEditor->setObject(nullptr);
-    // What a view reads goes after the view, or is taken from it first. The
-    // canvas is emptied first, while all its items reach as they go still
-    // stands: the context (undo stack, groups, problems) and the models the
-    // panels show. The panels go next, before what they read: the scene model
-    // and the context, members that end with this body, and the canvas with its
-    // scene, a child widget destroyed after them (a floating panel is laid out
-    // again as it closes).
+    // Nothing is freed while something still reads it. First the canvas is
+    // emptied: its items, as they go, still reach the context (undo stack,
+    // groups, problems) and the models the panels show. Then the panels are
+    // deleted, here rather than with the other child widgets: they read the
+    // scene model and the context, and a floating panel is laid out again as
+    // it closes. When this body ends, the members go (the context, then the
+    // scene model), and after them the child widgets, the canvas and its
+    // scene among them.
     canvas->clearAll();
     canvas->setLevelEditor(nullptr);
     for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))

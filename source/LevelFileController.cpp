@@ -188,9 +188,8 @@ void LevelFileController::openFile(QString path)
         ProblemOperation opening(&m_context->problems, QStringLiteral(". "));
         switch (readLevel(m_canvas, m_context, path)) {
         case LevelRead::Failed:
-            // Whatever was read is dropped, and the level stays untitled so that the
-            // next Save asks for a name instead of writing over the unreadable file.
-            emptyCanvas();
+            // The canvas stays empty, and the level untitled so that the next
+            // Save asks for a name instead of writing over the unreadable file.
             m_fileName.clear();
             break;
         case LevelRead::Untitled:

@@ -235,8 +235,7 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     QString reason;
     // A level file that is not there yet opens as an empty level (with the
     // physics file beside it, when there is one), which Save creates.
-    const bool loaded = transformer.load(view->space());
-    noteHeldValues(transformer, serializer);
+    const bool loaded = transformer.loadLevel();
     if (!loaded) {
         if (!transformer.levelFileMissing())
             reason = transformer.errorString();
@@ -248,14 +247,18 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
                   .arg(decodeText(transformer.rootName()), decodeText(view->key()));
     } else if (transformer.rootCount() > 1) {
         reason = Tr::tr("the file holds more than one root element");
-    } else {
-        transformer.read(*view);
     }
     ProblemSink& problems = context->problems;
+    // A level refused reads nothing into the canvas, its physics file neither.
     if (!reason.isEmpty()) {
         problems.report(ProblemSink::Error, Tr::tr("Could not open %1: %2").arg(shown, reason));
         return LevelRead::Failed;
     }
+    // The shapes first: the level's sprites name them.
+    transformer.loadPhysics(view->space());
+    noteHeldValues(transformer, serializer);
+    if (loaded)
+        transformer.read(*view);
     // A level file that is not there, or empty, holds nothing the physics
     // file would carry.
     const bool physicsMissing = serializer.lastLoadFoundNoFile() && !transformer.levelFileMissing()
@@ -283,6 +286,7 @@ LevelRead readLevel(EditorView* view, EditorContext* context, const QString& pat
     problems.report(ProblemSink::Warning, transformer.unshownFilesMessage());
     problems.report(ProblemSink::Warning, transformer.heldValuesMessage());
     problems.report(ProblemSink::Warning, transformer.untiedSpritesMessage());
+    problems.report(ProblemSink::Warning, transformer.spritesOnSegmentsMessage());
     // Sprites that name shapes lose them without a word otherwise.
     if (physicsMissing && untitled.isEmpty())
         problems.report(ProblemSink::Note,

@@ -44,11 +44,11 @@ enum class LevelRead { Failed, Untitled, Read };
 // to the context's problem sink, each in one sentence naming the file.
 // Failed when the level file cannot be read (a folder, not a regular file, too
 // large), is not well-formed, or is not a level (its root is not "view"; an
-// empty file is a new level): the canvas may then hold part of the level, and
-// the caller clears it. Untitled when the level opens but the physics file
-// beside it could not be read or was not saved with it, or shapes or joints of
-// that file could not be read: the level must then stay untitled, so that a
-// Save cannot replace that file. A level file that does not exist (nor its
+// empty file is a new level): nothing is then read into the canvas, the
+// physics file beside it neither. Untitled when the level opens but the
+// physics file beside it could not be read or was not saved with it, or shapes
+// or joints of that file could not be read: the level must then stay untitled,
+// so that a Save cannot replace that file. A level file that does not exist (nor its
 // folder) is read as an empty level, with a note that Save creates it. The
 // images and sprite sheets the level names that could not be shown are
 // reported in one sentence.

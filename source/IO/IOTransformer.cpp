@@ -341,6 +341,14 @@ bool IOTransformer::save(cpSpace* space)
 
 bool IOTransformer::load(cpSpace* space)
 {
+    const bool loaded = loadLevel();
+    if (loaded || m_levelMissing)
+        loadPhysics(space);
+    return loaded;
+}
+
+bool IOTransformer::loadLevel()
+{
     m_document.clear();
     m_cursors.clear();
     m_current = nullptr;
@@ -353,6 +361,8 @@ bool IOTransformer::load(cpSpace* space)
     m_unshownNames.clear();
     m_values.clear();
     m_untied.clear();
+    m_onSegments = 0;
+    m_firstOnSegment.clear();
 
     auto buffer = std::make_unique<std::string>();
     const FileRead read = readRegularFile(m_fileName, *buffer);
@@ -394,15 +404,16 @@ bool IOTransformer::load(cpSpace* space)
         }
         m_levelMarkRepeated = marks > 1;
     }
-
-    if (m_serializer && space) {
-        // A physics file that cannot be read is the serializer's to say
-        // (lastLoadFailed); the open road reads it there.
-        m_serializer->load(space, physicsFileName().c_str());
-        m_physicsMark = m_serializer->loadedSaveMark();
-        m_physicsLoaded = true;
-    }
     return read.ok();
+}
+
+void IOTransformer::loadPhysics(cpSpace* space)
+{
+    if (!m_serializer || !space)
+        return;
+    m_serializer->load(space, physicsFileName().c_str());
+    m_physicsMark = m_serializer->loadedSaveMark();
+    m_physicsLoaded = true;
 }
 
 std::string IOTransformer::rootName() const
@@ -659,4 +670,23 @@ QString IOTransformer::untiedSpritesMessage() const
     return m_untied.size() == 1
         ? tr("%1: sprite %2 was untied").arg(named, names.first())
         : tr("%1: sprites %2 were untied").arg(named, names.join(QStringLiteral(", ")));
+}
+
+void IOTransformer::noteSpriteOnSegment(const QString& sprite)
+{
+    if (m_onSegments++ == 0)
+        m_firstOnSegment = sprite;
+}
+
+QString IOTransformer::spritesOnSegmentsMessage() const
+{
+    if (m_onSegments == 0)
+        return QString();
+    return m_onSegments == 1
+        ? tr("1 sprite named a segment, which carries no sprite, so it stands untied where the file puts it: %1")
+              .arg(m_firstOnSegment)
+        : tr("%1 sprites named segments, which carry no sprite, so they stand untied where the file puts them; "
+             "the first: %2")
+              .arg(m_onSegments)
+              .arg(m_firstOnSegment);
 }

@@ -134,6 +134,11 @@ public:
     // named one shape: sprite a.png was untied"), empty when none was.
     void noteUntiedSprite(long long shapeId, const QString& sprite);
     QString untiedSpritesMessage() const;
+    // A sprite that named a segment, which carries none, read untied where
+    // the file puts it; one sentence on them all, naming the first, empty
+    // when none was.
+    void noteSpriteOnSegment(const QString& sprite);
+    QString spritesOnSegmentsMessage() const;
 
     cpSpaceSerializer* physics_io() const { return m_serializer; }
     EditorContext* context() const { return m_context; }
@@ -146,14 +151,19 @@ public:
     // Why the last save or load failed, without the level file's name; empty
     // after a successful one.
     const QString& errorString() const { return m_errorString; }
-    // Parses the level file, then loads the physics file into the space. A
-    // raw tab or line end in an attribute value is read as a space, as XML
-    // says; a save writes each such character as a reference.
-    // False, with an empty document and errorString() saying why, when the
-    // level file is missing or cannot be read (not a regular file, too large,
-    // no permission); the physics file is loaded all the same. False too for
-    // a NUL byte or malformed markup, the parser's error in errorString(),
-    // leaving the document empty and the physics file unread.
+    // Parses the level file. A raw tab or line end in an attribute value is
+    // read as a space, as XML says; a save writes each such character as a
+    // reference. False, with an empty document and errorString() saying why,
+    // when the level file is missing or cannot be read (not a regular file,
+    // too large, no permission), and for a NUL byte or malformed markup (the
+    // parser's error in errorString()).
+    bool loadLevel();
+    // Loads the physics file beside the level into the space, with a
+    // serializer; a physics file that cannot be read is the serializer's to
+    // say (lastLoadFailed).
+    void loadPhysics(cpSpace* space);
+    // loadLevel, then loadPhysics where the level file was parsed or is
+    // missing (a physics file without its level is all there is of the pair).
     bool load(cpSpace* space);
     // After a load: the name of the document's first element ("" for none),
     // and whether the level file was empty (0 bytes).
@@ -216,6 +226,8 @@ private:
     std::vector<UnshownFile> m_unshown;
     Values m_values;
     std::vector<std::pair<long long, QString>> m_untied;
+    int m_onSegments = 0;
+    QString m_firstOnSegment;
     QSet<QString> m_unshownNames;
     QString m_namesReadBeside;
     QSet<QString> m_rewrittenNames;

@@ -786,6 +786,13 @@ void GraphicItem::readShapeId(IOTransformer& io)
     // made for the body, and every static shape shares the static body.
     ItemRegistry* registry = ItemRegistry::of(m_space);
     ShapeItem* shape = registry ? registry->itemOf(found->second) : nullptr;
+    if (shape && !ShapeTie::carriesSprite(shape)) {
+        const QPointF at = scenePos();
+        io.noteSpriteOnSegment(tr("sprite %1 at (%2, %3)")
+                                   .arg(commandName(), QString::number(at.x(), 'g', 6),
+                                        QString::number(at.y(), 'g', 6)));
+        return;
+    }
     // A shape carries one sprite: the last to name it keeps it.
     if (AbstractSyncItem* earlier = ShapeTie::tieAsRead(shape, this)) {
         auto* untied = dynamic_cast<GraphicItem*>(earlier);

@@ -144,6 +144,8 @@ public:
     bool tiesOnRelease() const;
     // Why a scale edit or a drop that would take a nest past the bound is refused.
     static QString nestedScaleRule();
+    // The name used in undo texts: the key after its last "/".
+    QString commandName() const;
 
     // Stands on the shape it follows (ShapeTie::placeOn), as seen from its parent.
     void sync(AbstractSyncItem* other) override;
@@ -184,8 +186,6 @@ private:
     void init();
     // Why a sprite refused to take a dropped one.
     static QString nestingRule();
-    // The name used in undo texts: the key after its last "/".
-    QString commandName() const;
     QUndoStack* undoStack() const;
     // The one road of the four undoable values: pushes the command with its
     // text, or without a stack runs it once and drops it.

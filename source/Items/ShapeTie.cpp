@@ -115,6 +115,14 @@ QGraphicsItem* ShapeTie::spriteOf(const ShapeItem* shape)
 
 // ---------------------------------------------------------------- making and breaking
 
+bool ShapeTie::carriesSprite(const ShapeItem* shape)
+{
+    if (!shape || !shape->cpshape())
+        return false;
+    const ShapeKind kind = getShapeType(shape->cpshape());
+    return kind == ShapeKind::Circle || kind == ShapeKind::Poly;
+}
+
 AbstractSyncItem* ShapeTie::tie(ShapeItem* shape, AbstractSyncItem* sprite)
 {
     if (!shape || !sprite || sprite == shape)

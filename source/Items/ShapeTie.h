@@ -48,6 +48,9 @@ public:
     static QGraphicsItem* spriteOf(const ShapeItem* shape);
 
     // ----- making and breaking
+    // Whether the shape can carry a sprite: a circle or a polygon does; a
+    // segment (the ground) has no place for one to stand on.
+    static bool carriesSprite(const ShapeItem* shape);
     // Ties the sprite to the shape:
     // the sprite's earlier shape and the shape's earlier sprite are untied,
     // and the sprite stands on the shape as it stands now. Returns the

@@ -4,10 +4,12 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Items/GraphicItem.h"
 #include "Items/Item.h"
+#include "Items/NestCommand.h"
 #include "Scene/EditorScene.h"
 
 namespace {
@@ -69,6 +71,8 @@ void SelectionDrag::pressed()
         return;
     auto* sprite = static_cast<GraphicItem*>(grabber);
     m_sprite = sprite;
+    m_pressParent = UndoItemRef(sprite->parentItem());
+    m_pressDegrees = sprite->rotation();
     ++m_press;
     const QList<QGraphicsItem*> selected = m_scene->selectedItems();
     for (QGraphicsItem* item : selected + QList<QGraphicsItem*>{sprite}) {
@@ -96,6 +100,9 @@ void SelectionDrag::released(bool refused, bool tying)
             items.append(item);
     }
     std::vector<std::pair<GraphicItem*, QPointF>> moved;
+    // The drop that nested the pressed sprite, or let it go of its parent;
+    // one onto the parent it has nests it anew, unturned.
+    std::unique_ptr<NestCommand> nest;
     for (QGraphicsItem* item : items) {
         const QPointF from = item->data(kPressPositionKey).toPointF();
         item->setData(kPressKey, QVariant());
@@ -103,13 +110,21 @@ void SelectionDrag::released(bool refused, bool tying)
         // A refused drop is no move, and the sprite a drop ties moves by the tie.
         if (refused || (tying && item == sprite))
             item->setPos(from);
+        else if (item == sprite
+                 && (sprite->parentItem() != m_pressParent.get() || sprite->rotation() != m_pressDegrees))
+            nest = std::make_unique<NestCommand>(sprite, m_pressParent.get(), from, m_pressDegrees);
         else if (item->type() == GraphicItemType && !samePoint(item->pos(), from))
             moved.emplace_back(static_cast<GraphicItem*>(item), from);
     }
     QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
-    const bool together = stack && moved.size() > 1 && !tying;
+    // Without a history the drop stands as it is.
+    if (!stack)
+        nest.reset();
+    const bool together = stack && moved.size() + (nest ? 1 : 0) > 1 && !tying;
     if (together)
-        stack->beginMacro(tr("Move %1 sprites").arg(moved.size()));
+        stack->beginMacro(nest ? nest->text() : tr("Move %1 sprites").arg(moved.size()));
+    if (nest)
+        stack->push(nest.release());
     for (const auto& [item, from] : moved)
         item->commitMoveAction(from, item->pos());
     if (together)

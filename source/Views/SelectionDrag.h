@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Commands/UndoCommands.h"
+
 class EditorScene;
 class GraphicItem;
 
@@ -12,7 +14,9 @@ class GraphicItem;
 // all back, and the sprites a drop moved are one step of the history, so that
 // one Undo takes them all back (a tied sprite's move takes its shape along, as
 // every move of a sprite does); a drop that ties the sprite to a shape is in
-// that step too, and places the sprite it ties (ShapeTie).
+// that step too, and places the sprite it ties (ShapeTie), as is a drop that
+// nests it under another sprite or lets it go of its parent, which owns its
+// move (NestCommand).
 //
 // Watches its scene's mouse events (owned by the canvas, beside its scene).
 // Between press and release it keeps the pressed sprite through a QPointer and
@@ -34,6 +38,9 @@ private:
 
     EditorScene* m_scene;
     QPointer<GraphicItem> m_sprite;
+    // The pressed sprite's parent and turn at the press.
+    UndoItemRef m_pressParent{nullptr};
+    qreal m_pressDegrees = 0;
     // Tells this press's positions from those an earlier one left on items.
     qulonglong m_press = 0;
 };

@@ -242,18 +242,15 @@ QGraphicsItem* graphicsOf(ShapeItem* shape)
     return dynamic_cast<QGraphicsItem*>(shape);
 }
 
-// The shape the sprite follows, or null.
 ShapeItem* tiedShape(const GraphicItem* sprite)
 {
-    const SyncedItemPair* pair = sprite->syncPair();
-    return pair && pair->syncee() == sprite ? dynamic_cast<ShapeItem*>(pair->syncer()) : nullptr;
+    return ShapeTie::shapeOf(sprite);
 }
 
-// The sprite that follows the shape, or null.
+// As a sprite, for comparing with one.
 GraphicItem* tiedSprite(const ShapeItem* shape)
 {
-    const SyncedItemPair* pair = shape->syncPair();
-    return pair && pair->syncer() == shape ? dynamic_cast<GraphicItem*>(pair->syncee()) : nullptr;
+    return dynamic_cast<GraphicItem*>(ShapeTie::spriteOf(shape));
 }
 
 QPointF bodyPlace(const ShapeItem* shape)
@@ -374,6 +371,8 @@ private slots:
     void spriteFollowsItsShapeWhileStopped();
     void undoOfATieUnties_data();
     void undoOfATieUnties();
+    void undoOfANestingDropPutsTheSpriteBack_data();
+    void undoOfANestingDropPutsTheSpriteBack();
     void handPlacedBodyCarriesWhatHangsOnIt_data();
     void handPlacedBodyCarriesWhatHangsOnIt();
     void tiedSpriteEditedInThePanelCarriesItsShape_data();
@@ -427,6 +426,8 @@ private slots:
     void editedValuesReadBackAsWritten();
     void saveAgainWritesTheSameBytes_data();
     void saveAgainWritesTheSameBytes();
+    void spritesNamingASegmentStayWhereTheFilePutsThem_data();
+    void spritesNamingASegmentStayWhereTheFilePutsThem();
     void polygonOutlineIsSavedAsShown_data();
     void polygonOutlineIsSavedAsShown();
     void controlOnAPolygonNodeSplitsIt_data();
@@ -896,12 +897,17 @@ void TestLevelCommands::eachCommandClearsOnce_data()
     QTest::addColumn<int>("clears");
     QTest::addColumn<int>("opens");
     QTest::addColumn<bool>("titled");
-    QTest::newRow("clear") << "clearButton" << QByteArray() << 1 << 0 << true;
-    QTest::newRow("new") << "newButton" << QByteArray() << 1 << 0 << false;
-    QTest::newRow("reload") << "reloadButton" << QByteArray() << 1 << 1 << true;
-    // What was read of the broken file goes with a second clear.
-    QTest::newRow("reload of a broken file") << "reloadButton" << QByteArray("<view") << 2 << 1 << false;
-    QTest::newRow("save") << "saveButton" << QByteArray() << 0 << 0 << true;
+    QTest::addColumn<bool>("physicsBeside"); // a physics file with shapes beside the level
+    QTest::newRow("clear") << "clearButton" << QByteArray() << 1 << 0 << true << false;
+    QTest::newRow("new") << "newButton" << QByteArray() << 1 << 0 << false << false;
+    QTest::newRow("reload") << "reloadButton" << QByteArray() << 1 << 1 << true << false;
+    QTest::newRow("open") << "openButton" << QByteArray() << 1 << 1 << true << false;
+    // A level refused reads nothing, its physics file neither: there is nothing to clear again.
+    QTest::newRow("reload of a broken file") << "reloadButton" << QByteArray("<view") << 1 << 1 << false << true;
+    QTest::newRow("open of a broken file") << "openButton" << QByteArray("<view") << 1 << 1 << false << true;
+    QTest::newRow("open of a file that is no level") << "openButton" << QByteArray("<level/>") << 1 << 1 << false
+                                                      << true;
+    QTest::newRow("save") << "saveButton" << QByteArray() << 0 << 0 << true << false;
 }
 
 void TestLevelCommands::eachCommandClearsOnce()
@@ -911,22 +917,28 @@ void TestLevelCommands::eachCommandClearsOnce()
     QFETCH(int, clears);
     QFETCH(int, opens);
     QFETCH(bool, titled);
+    QFETCH(bool, physicsBeside);
     const QString level = m_dir->filePath(QStringLiteral("once.kfml"));
     writeText(level, QByteArray());
     KFLevelEditor window;
     window.openFile(level);
     writeText(level, levelOnDisk);
+    if (physicsBeside)
+        QVERIFY(copyFixture(QStringLiteral("physics/exact.phyxml"), level + QStringLiteral(".phyxml")));
     QSignalSpy released(&window.levelFiles(), &LevelFileController::aboutToClear);
     QSignalSpy cleared(&window.levelFiles(), &LevelFileController::cleared);
     QSignalSpy opened(&window.levelFiles(), &LevelFileController::openFinished);
 
     auto* control = window.findChild<QPushButton*>(button);
     QVERIFY(control);
+    if (button == QLatin1String("openButton"))
+        chooseFile(level);
     QTest::mouseClick(control, Qt::LeftButton);
     QCOMPARE(released.count(), clears);
     QCOMPARE(cleared.count(), clears);
     QCOMPARE(opened.count(), opens);
     QCOMPARE(window.currentFileName(), titled ? level : QString());
+    QCOMPARE(countOf(window, CircleShapeItemType) + countOf(window, PolyShapeItemType), 0);
 }
 
 void TestLevelCommands::reloadDiscardsEdits()
@@ -1148,6 +1160,122 @@ void TestLevelCommands::undoOfATieUnties()
         QCOMPARE(tiedSprite(earlierHost), nullptr);
     if (shapeCarriedOne)
         QCOMPARE(tiedShape(earlierSprite), nullptr);
+}
+
+// A Shift-drop that nests a sprite under another, or lets it go of its
+// parent, is one step of the history that owns the sprite's move: Undo puts it
+// back under the parent it had, where it stood and as it was turned; Redo
+// nests it again where the drop left it. Save and a reopen give what the
+// window shows.
+void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack_data()
+{
+    QTest::addColumn<bool>("startsNested"); // under box.png, turned
+    QTest::addColumn<QString>("onto");      // the image of the sprite it is dropped on; empty: the empty canvas
+    QTest::addColumn<bool>("carrying");     // another selected sprite goes along
+    QTest::addColumn<QString>("text");
+    const QString crate = QStringLiteral("crate.png");
+    QTest::newRow("loose sprite onto a sprite") << false << crate << false << "Nest \"ball.png\" under \"crate.png\"";
+    QTest::newRow("nested sprite onto another sprite") << true << crate << false << "Nest \"ball.png\" under \"crate.png\"";
+    QTest::newRow("nested sprite let go of its parent") << true << QString() << false << "Take \"ball.png\" out of \"box.png\"";
+    // The drop nests it anew, unturned under its parent.
+    QTest::newRow("nested sprite onto its own parent")
+        << true << "box.png" << false << "Nest \"ball.png\" under \"box.png\"";
+    QTest::newRow("loose sprite onto a sprite, carrying another")
+        << false << crate << true << "Nest \"ball.png\" under \"crate.png\"";
+}
+
+void TestLevelCommands::undoOfANestingDropPutsTheSpriteBack()
+{
+    QFETCH(bool, startsNested);
+    QFETCH(QString, onto);
+    QFETCH(bool, carrying);
+    QFETCH(QString, text);
+    const QString level = m_dir->filePath(QStringLiteral("nest.kfml"));
+    for (const char* name : {"ball.png", "crate.png", "box.png", "other.png"})
+        QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), m_dir->filePath(QLatin1String(name))));
+    writeText(level, QByteArray());
+    const auto image = [this](const char* name) { return m_dir->filePath(QLatin1String(name)); };
+    // How a reopened level holds the sprite of the image: its parent's image
+    // (empty at the top), its place in the scene and its turn there.
+    struct Stand {
+        QString parent;
+        QPointF at;
+        qreal degrees;
+    };
+    const auto reopened = [&level](const QString& name) {
+        KFLevelEditor window;
+        window.openFile(level);
+        for (QGraphicsItem* item : itemsOfType(window, GraphicItemType)) {
+            auto* sprite = static_cast<GraphicItem*>(item);
+            if (sprite->pixmapKeyDisplay() != name)
+                continue;
+            auto* parent = item->parentItem() && item->parentItem()->type() == GraphicItemType
+                ? static_cast<GraphicItem*>(item->parentItem())
+                : nullptr;
+            return Stand{parent ? parent->pixmapKeyDisplay() : QString(), item->scenePos(),
+                         item->sceneTransform().map(QLineF(0, 0, 1, 0)).angle()};
+        }
+        return Stand{QStringLiteral("<no sprite>"), QPointF(), 0};
+    };
+    const auto near = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 1e-3; };
+
+    KFLevelEditor window;
+    window.openFile(level);
+    QUndoStack* stack = window.undoStack();
+    GraphicItem* crate = addSprite(window, QPointF(100, 50), image("crate.png"));
+    crate->setRotation(30);
+    GraphicItem* box = startsNested ? addSprite(window, QPointF(-150, -60), image("box.png")) : nullptr;
+    GraphicItem* ball = addSprite(window, QPointF(-100, 0), image("ball.png"));
+    if (box) {
+        box->setRotation(20);
+        ball->setParentItem(box);
+        ball->setPos(box->mapFromScene(QPointF(-100, 0)));
+    }
+    ball->setRotation(10);
+    const QPointF ballPlace = ball->pos();
+    const QPointF ballAt = ball->scenePos();
+    GraphicItem* other = carrying ? addSprite(window, QPointF(-100, -150), image("other.png")) : nullptr;
+    if (other) {
+        ball->setSelected(true);
+        other->setSelected(true);
+    }
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const Stand saved = reopened(QStringLiteral("ball.png"));
+    QCOMPARE(saved.parent, startsNested ? QStringLiteral("box.png") : QString());
+
+    GraphicItem* host = onto == QLatin1String("crate.png") ? crate : onto.isEmpty() ? nullptr : box;
+    // Grabbed by its corner; the pointer ends on the host, or on nothing.
+    shiftDrag(window, QPointF(-92.5, 7.5), host ? host->scenePos() : QPointF(300, -200));
+    QCOMPARE(ball->parentItem(), static_cast<QGraphicsItem*>(host));
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->undoText(), text);
+    const QPointF dropPlace = ball->pos();
+    const qreal dropDegrees = ball->rotation();
+    const QPointF dropAt = ball->scenePos();
+    if (other)
+        QVERIFY(other->scenePos() != QPointF(-100, -150));
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(ball->parentItem(), static_cast<QGraphicsItem*>(box));
+    QCOMPARE(ball->pos(), ballPlace);
+    QCOMPARE(ball->scenePos(), ballAt);
+    QCOMPARE(ball->rotation(), 10.0);
+    if (other)
+        QCOMPARE(other->scenePos(), QPointF(-100, -150));
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    Stand read = reopened(QStringLiteral("ball.png"));
+    QCOMPARE(read.parent, saved.parent);
+    QVERIFY2(near(read.at, saved.at), qPrintable(QStringLiteral("%1, %2").arg(read.at.x()).arg(read.at.y())));
+    QCOMPARE(qRound(read.degrees * 1000), qRound(saved.degrees * 1000));
+
+    window.form().actionRedo->trigger();
+    QCOMPARE(ball->parentItem(), static_cast<QGraphicsItem*>(host));
+    QCOMPARE(ball->pos(), dropPlace);
+    QCOMPARE(ball->rotation(), dropDegrees);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    read = reopened(QStringLiteral("ball.png"));
+    QCOMPARE(read.parent, onto);
+    QVERIFY2(near(read.at, dropAt), qPrintable(QStringLiteral("%1, %2").arg(read.at.x()).arg(read.at.y())));
 }
 
 // Whatever places a body by hand lays at once what hangs on it, as a tick
@@ -3245,6 +3373,82 @@ void TestLevelCommands::whatCannotBeReadIsCounted()
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QVERIFY(asked);
     QCOMPARE(readAll(physicsFile), physics);
+}
+
+// A segment (the ground) carries no sprite: a sprite whose shape_id names
+// one opens untied where the file puts it, is saved there, and Open says so.
+void TestLevelCommands::spritesNamingASegmentStayWhereTheFilePutsThem_data()
+{
+    QTest::addColumn<QString>("items");     // the view's elements; %1 is the image
+    QTest::addColumn<QStringList>("places"); // each sprite's x and y as saved, in file order
+    QTest::addColumn<int>("tied");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("one sprite")
+        << "<item file=\"%1\" x=\"30\" y=\"40\" shape_id=\"1\"/>" << QStringList{"30 40"} << 0
+        << "1 sprite named a segment, which carries no sprite, so it stands untied where the file puts it: "
+           "sprite ball.png at (30, 40)";
+    QTest::newRow("a sprite nested in another")
+        << "<item file=\"%1\" x=\"30\" y=\"40\" shape_id=\"1\"><item file=\"%1\" x=\"-5\" y=\"7\" shape_id=\"1\"/></item>"
+        << QStringList{"30 40", "-5 7"} << 0
+        << "2 sprites named segments, which carry no sprite, so they stand untied where the file puts them; "
+           "the first: sprite ball.png at (30, 40)";
+    QTest::newRow("beside a sprite tied to a circle")
+        << "<item file=\"%1\" x=\"30\" y=\"40\" shape_id=\"1\"/><item file=\"%1\" x=\"200\" y=\"100\" shape_id=\"3\"/>"
+        << QStringList{"30 40", "200 100"} << 1
+        << "1 sprite named a segment, which carries no sprite, so it stands untied where the file puts it: "
+           "sprite ball.png at (30, 40)";
+}
+
+void TestLevelCommands::spritesNamingASegmentStayWhereTheFilePutsThem()
+{
+    QFETCH(QString, items);
+    QFETCH(QStringList, places);
+    QFETCH(int, tied);
+    QFETCH(QString, said);
+    const QString level = m_dir->filePath(QStringLiteral("ground.kfml"));
+    QVERIFY(copyFixture(QStringLiteral("sprites/ball.png"), m_dir->filePath(QStringLiteral("ball.png"))));
+    writeText(level, QStringLiteral("<view>%1</view>").arg(items.arg(QStringLiteral("ball.png"))).toUtf8());
+    writeText(level + QStringLiteral(".phyxml"),
+              "<space><shape type=\"segment\"><a x=\"-300\" y=\"-100\"/><b x=\"300\" y=\"-100\"/><radius>2</radius>"
+              "<id>1</id><body_id>0</body_id><body/></shape>"
+              "<shape type=\"circle\"><radius>10</radius><id>3</id><body_id>4</body_id>"
+              "<body><id>4</id><mass>1</mass><inertia>100</inertia><p x=\"200\" y=\"100\"/></body></shape></space>");
+    static const QRegularExpression place(QStringLiteral("<item [^>]*x=\"([^\"]*)\" y=\"([^\"]*)\""));
+    const auto savedPlaces = [&level] {
+        QStringList out;
+        auto it = place.globalMatch(QString::fromUtf8(readAll(level)));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        return out;
+    };
+
+    KFLevelEditor window;
+    chooseFile(level);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), level);
+    QVERIFY2(shownProblem(window).contains(said), qPrintable(shownProblem(window)));
+    const QList<QGraphicsItem*> sprites = itemsOfType(window, GraphicItemType);
+    QCOMPARE(sprites.size(), places.size());
+    int tiedRead = 0;
+    for (QGraphicsItem* sprite : sprites) {
+        if (ShapeItem* shape = tiedShape(static_cast<GraphicItem*>(sprite))) {
+            QCOMPARE(graphicsOf(shape)->type(), int(CircleShapeItemType));
+            ++tiedRead;
+        }
+    }
+    QCOMPARE(tiedRead, tied);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(savedPlaces(), places);
+    QCOMPARE(int(readAll(level).count("shape_id=")), tied);
+
+    KFLevelEditor reopened;
+    reopened.openFile(level);
+    QVERIFY2(!shownProblem(reopened).contains(QStringLiteral("segment")), qPrintable(shownProblem(reopened)));
+    QTest::mouseClick(reopened.form().saveButton, Qt::LeftButton);
+    QCOMPARE(savedPlaces(), places);
 }
 
 void TestLevelCommands::polygonOutlineIsSavedAsShown_data()

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Reasons.h"
+
 namespace {
 
 // A file being replaced: its target, the written temporary file, and a second
@@ -224,7 +226,7 @@ bool AtomicSave::commit()
     bool ok = true;
     for (size_t i = 0; ok && i < m_entries.size(); ++i) {
         if (m_entries[i].path.empty()) {
-            m_error = "no file name given";
+            m_error = kNoFileName;
             ok = false;
             break;
         }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Reasons.h"
+
 namespace {
 
 FileRead refused(const std::string& why)
@@ -40,7 +42,7 @@ FileRead readRegularFile(const std::string& path, std::string& content, std::siz
     content.clear();
     if (path.empty()) {
         FileRead missing;
-        missing.error = "no file name given";
+        missing.error = kNoFileName;
         return missing;
     }
     // Non-blocking, so that opening a FIFO returns at once instead of waiting
