@@ -20,7 +20,6 @@ public:
     PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* parent = nullptr);
     ~PolyShapeItem() override;
 
-    void adjust() override;
     void adjustShape() override;
     // Vertices from the handles, and the moment from them and the body's mass.
     void adjustVerts();
@@ -40,6 +39,7 @@ public:
                QWidget* widget = nullptr) override;
 
 protected:
+    void placeFromBody() override;
     void keyPressEvent(QKeyEvent* event) override;
     // Halfway along the edge that ends at the handle: a node the outline can
     // take at once, where one on top of another could not be.

@@ -197,6 +197,12 @@ void ShapeItem::adjustGluedChildren(const QGraphicsItem* item)
     }
 }
 
+void ShapeItem::adjust()
+{
+    if (m_shape)
+        ShapeTie::followBody(this);
+}
+
 void ShapeItem::sync(AbstractSyncItem*)
 {
 }
