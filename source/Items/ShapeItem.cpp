@@ -197,12 +197,6 @@ void ShapeItem::adjustGluedChildren(const QGraphicsItem* item)
     }
 }
 
-void ShapeItem::adjust()
-{
-    if (m_shape)
-        ShapeTie::followBody(this);
-}
-
 void ShapeItem::sync(AbstractSyncItem*)
 {
 }

@@ -8,6 +8,7 @@
 #include <chipmunk/chipmunk.h>
 
 #include "Items/Item.h"
+#include "Items/ShapeTie.h"
 
 class ItemRegistry;
 class QGraphicsItem;
@@ -70,7 +71,7 @@ public:
     // body is, under the tie's guard, then the sprites tied to it follow
     // (ShapeTie::followBody). A tick calls it for each body, then lays the
     // joints once each.
-    void adjust();
+    void adjust() { ShapeTie::followBody(this); }
     // Item to engine, for a shape placed by hand; ends by reindexing the
     // shapes of the body and, for a circle or a polygon, with
     // ShapeTie::bodyPlacedByHand.

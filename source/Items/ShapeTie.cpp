@@ -239,32 +239,37 @@ void ShapeTie::putSprite(QGraphicsItem* sprite, const Place& place)
 // ---------------------------------------------------------------- the body moved
 
 ShapeTie::FromBody::FromBody(ShapeItem* shape)
-    : m_shape(shape)
-    , m_was(shape->m_fromBody)
+    : FromBody(shape->m_fromBody)
 {
-    shape->m_fromBody = true;
-}
-
-ShapeTie::FromBody::~FromBody()
-{
-    m_shape->m_fromBody = m_was;
 }
 
 void ShapeTie::followBody(ShapeItem* shape)
 {
+    if (!shape->m_shape)
+        return;
     {
-        const FromBody placing(shape);
+        const FromBody placing(shape->m_fromBody);
         shape->placeFromBody();
     }
-    laySprites(shape);
+    // The shapes glued onto this one ride on its body: with no other shape on
+    // the body there is none, and a tick walks no drawing's children.
+    if (bodyCarriesOtherShapes(shape->body(), shape->m_shape))
+        laySprites(shape);
+    else
+        layOwnSprite(shape);
+}
+
+void ShapeTie::layOwnSprite(const ShapeItem* shape)
+{
+    if (SyncedItemPair* pair = shape->syncPair(); pair && pair->syncer() == shape)
+        pair->sync();
 }
 
 void ShapeTie::laySprites(const ShapeItem* shape)
 {
     if (!shape)
         return;
-    if (SyncedItemPair* pair = shape->syncPair(); pair && pair->syncer() == shape)
-        pair->sync();
+    layOwnSprite(shape);
     const QGraphicsItem* drawing = drawingOf(shape);
     if (!drawing)
         return;

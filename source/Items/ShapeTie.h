@@ -173,14 +173,23 @@ private:
     {
     public:
         explicit FromBody(ShapeItem* shape);
-        ~FromBody();
+        // The shape's own flag: inline on a tick's road.
+        explicit FromBody(bool& fromBody)
+            : m_fromBody(fromBody)
+            , m_was(fromBody)
+        {
+            fromBody = true;
+        }
+        ~FromBody() { m_fromBody = m_was; }
         FromBody(const FromBody&) = delete;
         FromBody& operator=(const FromBody&) = delete;
 
     private:
-        ShapeItem* m_shape;
+        bool& m_fromBody;
         bool m_was;
     };
+    // The sprite tied to the shape stands on it.
+    static void layOwnSprite(const ShapeItem* shape);
     // The sprites tied to the shape and to the shapes glued onto it stand on them.
     static void laySprites(const ShapeItem* shape);
 };

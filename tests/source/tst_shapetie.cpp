@@ -346,6 +346,9 @@ void TestShapeTie::tiedSpriteStandsOnItsShape_data()
                                      "sprite dragged", "undo and redo", "rescale", "ticks"})
                 QTest::addRow("%s %s, %s", kind, place, road)
                     << QString::fromLatin1(kind) << QString::fromLatin1(place) << QString::fromLatin1(road);
+            if (QLatin1String(kind) == QLatin1String("box"))
+                QTest::addRow("%s %s, vertex dragged", kind, place)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(place) << QStringLiteral("vertex dragged");
         }
     }
 }
@@ -408,6 +411,11 @@ void TestShapeTie::tiedSpriteStandsOnItsShape()
     } else if (road == QLatin1String("rescale")) {
         typeIntoInputDialog(QStringLiteral("2"));
         QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+    } else if (road == QLatin1String("vertex dragged")) {
+        QGraphicsItem* corner = static_cast<PolyShapeItem*>(shape)->handles().first();
+        const QPointF at = corner->scenePos();
+        dragOnCanvas(window, at, at + QPointF(12, 7));
+        QVERIFY((shownCentre(shape) - centre).manhattanLength() > 1);
     } else if (road == QLatin1String("ticks")) {
         cpBodySetAngularVelocity(cpShapeGetBody(shape->cpshape()), 2);
         for (int i = 0; i < 5; ++i)
