@@ -206,29 +206,18 @@ void KFLevelEditor::rescale()
             polygon->setHandlePositions(scaled);
         }
     }
-    for (QGraphicsItem* item : items) {
-        if (shapeType(ItemType(item->type())) || AbstractPolyItem::isVertexHandle(item))
-            continue;
+    ShapeTie::placeEach(items, [k](QGraphicsItem* item) {
+        if (AbstractPolyItem::isVertexHandle(item))
+            return;
+        // A circle's or a polygon's body follows its drawing as it moves.
         item->setPos(boundedCoordinates(item->pos() * k));
         if (item->type() == LineItemNodeType)
             static_cast<LineItemNode*>(item)->updateEdges();
-    }
-    for (QGraphicsItem* item : items) {
-        if (!shapeType(ItemType(item->type())))
-            continue;
-        // A circle's or a polygon's body follows its drawing as it moves.
-        item->setPos(boundedCoordinates(item->pos() * k));
         if (item->type() == SegmentShapeItemType) {
             auto* segment = static_cast<SegmentShapeItem*>(item);
             segment->adjustShape();
             segment->setRadius(segment->radius() * std::fabs(k));
         }
-    }
-    // A shape that did not move (a polygon of the static body, whose place is
-    // its vertices) still carries its sprite, which moved above.
-    for (QGraphicsItem* item : items) {
-        if (shapeType(ItemType(item->type())) && !item->parentItem())
-            ShapeTie::laySprites(dynamic_cast<ShapeItem*>(item));
-    }
+    });
     propertiesChanged();
 }

@@ -149,10 +149,8 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
             auto* item = new CircleShapeItem(space, shape, parent);
             const double mass = CircleTool::defaultMass();
             const double radius = CircleTool::defaultRadius();
+            // Made under its host, it stands on its offset there.
             item->setOldBody(cpBodyNew(mass, cpMomentForCircle(mass, radius, radius, cpvzero)));
-            const cpVect offset = cpCircleShapeGetOffset(shape);
-            const ShapeTie::FromBody placing(item);
-            item->setPos(offset.x, offset.y);
         } else {
             scene->addItem(new CircleShapeItem(space, shape, nullptr));
         }
@@ -185,10 +183,8 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
             for (int i = 0; i < count; ++i)
                 verts.push_back(cpPolyShapeGetVert(shape, i));
             const double mass = PolyTool::defaultMass();
+            // Made under its host, it keeps its place in its vertices.
             item->setOldBody(cpBodyNew(mass, cpMomentForPoly(mass, count, verts.data(), cpvzero, 0)));
-            const ShapeTie::FromBody placing(item);
-            item->setPos(0, 0);
-            item->setRotation(0);
         } else {
             scene->addItem(new PolyShapeItem(space, shape, nullptr));
         }

@@ -73,12 +73,6 @@ void CircleShapeItem::updateRect(bool standsForBody)
     setRect(wanted);
 }
 
-void CircleShapeItem::adjust()
-{
-    if (cpshape())
-        ShapeTie::followBody(this, [this] { placeFromBody(); });
-}
-
 void CircleShapeItem::placeFromBody()
 {
     cpShape* shape = cpshape();

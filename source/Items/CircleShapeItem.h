@@ -19,7 +19,6 @@ public:
     CircleShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* parent = nullptr);
     ~CircleShapeItem() override;
 
-    void adjust() override;
     void adjustShape() override;
     void setOldBody(cpBody* body) override;
     void setMoment(float moment) override;
@@ -29,6 +28,8 @@ public:
                QWidget* widget = nullptr) override;
 
 protected:
+    // The drawing where the body (and the circle's offset on it) puts it.
+    void placeFromBody() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -36,8 +37,6 @@ private:
     void setRadius(float r);
     void updateRect();
     void updateRect(bool standsForBody);
-    // The drawing where the body (and the circle's offset on it) puts it.
-    void placeFromBody();
 };
 
 #endif // CIRCLESHAPEITEM_H

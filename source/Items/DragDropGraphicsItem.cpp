@@ -5,7 +5,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QTransform>
 
-#include <optional>
 
 
 #include "Items/ShapeItem.h"
@@ -297,10 +296,7 @@ void ShapeDragDropBehavior::handleDrop(QGraphicsItem* item, QGraphicsItem* targe
     moveGluedDescendants(item, m_space, current, hostBody);
 
     // Placed once below, when it stands where it is glued.
-    {
-        const ShapeTie::FromBody placing(dropped);
-        BasicDragDropBehavior::handleDrop(item, target);
-    }
+    ShapeTie::changingBody(dropped, [&] { BasicDragDropBehavior::handleDrop(item, target); });
 
     dropped->adjustShape();
     adjustDescendants(item);
@@ -324,11 +320,11 @@ void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
 
     // A shape let go of its host still rides on the host's body until it has
     // its own back below: its move out of the host must not place that body.
-    std::optional<ShapeTie::FromBody> placing;
+    const auto release = [&] { BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event); };
     if (shapeItem)
-        placing.emplace(shapeItem);
-    BasicDragDropBehavior::handleMouseRelease(item, defaultParent, event);
-    placing.reset();
+        ShapeTie::changingBody(shapeItem, release);
+    else
+        release();
 
     if (!freeing || !shapeItem || !m_shape || !m_space)
         return;

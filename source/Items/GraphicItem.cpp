@@ -284,6 +284,40 @@ void turnCarryingShape(QGraphicsItem* target, const float& degrees)
     ShapeTie::carryShape(target);
 }
 
+void scaleCarryingShape(QGraphicsItem* target, const float& factor)
+{
+    target->setScale(factor);
+    ShapeTie::carryShape(target);
+}
+
+// A deleted sprite, and the sprites under it, are tied to nothing while the
+// delete holds them; its undo ties them again.
+class DeleteSpriteCommand : public DeleteCommand
+{
+public:
+    explicit DeleteSpriteCommand(GraphicItem* sprite)
+        : DeleteCommand(sprite)
+        , m_sprite(sprite)
+    {
+    }
+    void redo() override
+    {
+        if (m_sprite)
+            m_ties = ShapeTie::untieLeaving(m_sprite);
+        DeleteCommand::redo();
+    }
+    void undo() override
+    {
+        DeleteCommand::undo();
+        ShapeTie::tieReturning(m_ties);
+        m_ties.clear();
+    }
+
+private:
+    QPointer<GraphicItem> m_sprite;
+    ShapeTie::Ties m_ties;
+};
+
 } // namespace
 
 void GraphicItem::commandSetPosition(QPointF position)
@@ -322,7 +356,8 @@ void GraphicItem::commitMoveAction(QPointF from, QPointF to)
     const QString y = QString::number(to.y(), 'g', 6);
     if (tied == ShapeTie::HandPlace::Carrying)
         pushCommand(new ValueCommand<QPointF>(MoveCommandId, this, from, to, placeCarryingShape, false),
-                    tr("Move \"%1\" and its shape to (%2, %3)").arg(commandName(), x, y));
+                    tiedShape() ? tr("Move \"%1\" and its shape to (%2, %3)").arg(commandName(), x, y)
+                                : tr("Move \"%1\" to (%2, %3)").arg(commandName(), x, y));
     else
         pushCommand(new MoveCommand(this, from, to), tr("Move \"%1\" to (%2, %3)").arg(commandName(), x, y));
 }
@@ -341,7 +376,8 @@ void GraphicItem::commitRotateAction(float from, float to)
     // another that does (ValueCommand merges steps of one setter).
     if (tied == ShapeTie::HandPlace::Carrying)
         pushCommand(new ValueCommand<float>(RotateCommandId, this, from, to, turnCarryingShape, true),
-                    tr("Rotate \"%1\" and its shape to %2 degrees").arg(commandName(), degrees));
+                    tiedShape() ? tr("Rotate \"%1\" and its shape to %2 degrees").arg(commandName(), degrees)
+                                : tr("Rotate \"%1\" to %2 degrees").arg(commandName(), degrees));
     else
         pushCommand(new RotateCommand(this, from, to), tr("Rotate \"%1\" to %2 degrees").arg(commandName(), degrees));
 }
@@ -357,8 +393,12 @@ void GraphicItem::commitScaleAction(float from, float to)
             s->refuseEdit(kScaleValue, nestedScaleRule());
         return;
     }
-    pushCommand(new ScaleCommand(this, from, to),
-                tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6));
+    const QString text = tr("Scale \"%1\" to %2").arg(commandName()).arg(double(to), 0, 'g', 6);
+    // The sprites under it move with its scale: tied ones take their shapes along.
+    if (ShapeTie::tiedBelow(this))
+        pushCommand(new ValueCommand<float>(ScaleCommandId, this, from, to, scaleCarryingShape, true), text);
+    else
+        pushCommand(new ScaleCommand(this, from, to), text);
     if (s)
         s->editTaken(kScaleValue);
 }
@@ -377,7 +417,7 @@ void GraphicItem::commitDeleteAction()
     QUndoStack* stack = undoStack();
     if (!stack)
         return;
-    QUndoCommand* command = new DeleteCommand(this);
+    QUndoCommand* command = new DeleteSpriteCommand(this);
     command->setText(tr("Deleted \"%1\"").arg(commandName()));
     stack->push(command);
 }
@@ -387,8 +427,7 @@ void GraphicItem::commitDeleteAction()
 void GraphicItem::setActive(bool active)
 {
     setVisible(active);
-    if (auto* driver = dynamic_cast<QGraphicsItem*>(tiedShape()))
-        driver->setVisible(active);
+    ShapeTie::showShapes(this);
 }
 
 // ---------------------------------------------------------------- input

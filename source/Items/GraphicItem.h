@@ -106,18 +106,20 @@ public:
     void commandSetOpacity(float opacity);
 
     // Push the matching command with its text; without an undo stack (outside
-    // any scene) the value is applied directly instead. Every road that places
-    // or turns a sprite by hand (a drag, the arrow keys, the panel) ends here,
-    // and ShapeTie::handPlace says what becomes of the shape it is tied to:
-    // taken along (undo and redo too), or, where it cannot move on its own,
-    // the sprite put back at from with the reason.
+    // any scene) the value is applied directly instead. Every road that places,
+    // turns or scales a sprite by hand (a drag, the arrow keys, the panel) ends
+    // here, and ShapeTie says what becomes of the shapes of the tied sprites it
+    // moves, its own and those under it: taken along (undo and redo too), or,
+    // where its own cannot move on its own, the sprite put back at from with
+    // the reason. A delete unties them while it holds them.
     void commitMoveAction(QPointF from, QPointF to);
     void commitRotateAction(float from, float to);
     void commitScaleAction(float from, float to);
     void commitOpacityAction(float from, float to);
     void commitDeleteAction();
 
-    // Shows or hides the sprite and the shape item that drives it.
+    // Shows or hides the sprite, and the shapes of the tied sprites it shows
+    // or hides (ShapeTie::showShapes).
     void setActive(bool active) override;
 
     // The element's attributes that the reader does not know, in file order,

@@ -176,16 +176,11 @@ void PolyShapeItem::adjustVerts()
         cpSpaceReindexShapesForBody(space(), body);
 }
 
-void PolyShapeItem::adjust()
+// A glued or static polygon carries its placement in its vertices.
+void PolyShapeItem::placeFromBody()
 {
-    cpShape* shape = cpshape();
-    if (!shape)
-        return;
-    // A glued or static polygon carries its placement in its vertices.
-    ShapeTie::followBody(this, [this, shape] {
-        if (ShapeDragDropBehavior::standsForBody(this, shape, space()))
-            shapeItemAdjust(this, shape);
-    });
+    if (ShapeDragDropBehavior::standsForBody(this, cpshape(), space()))
+        shapeItemAdjust(this, cpshape());
 }
 
 void PolyShapeItem::adjustShape()

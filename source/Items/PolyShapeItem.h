@@ -20,7 +20,6 @@ public:
     PolyShapeItem(cpSpace* space, cpShape* shape, QGraphicsItem* parent = nullptr);
     ~PolyShapeItem() override;
 
-    void adjust() override;
     void adjustShape() override;
     // Vertices from the handles, and the moment from them and the body's mass.
     void adjustVerts();
@@ -42,6 +41,7 @@ public:
                QWidget* widget = nullptr) override;
 
 protected:
+    void placeFromBody() override;
     void keyPressEvent(QKeyEvent* event) override;
     void handlePressed() override;
 

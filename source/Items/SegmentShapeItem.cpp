@@ -23,6 +23,7 @@ SegmentShapeItem::SegmentShapeItem(cpSpace* space, cpShape* shape)
     pen.setWidthF(2.0 * double(float(radius())));
     setZValue(PhysicsShapeZ);
     setPen(pen);
+    m_drawing = this;
     adjust();
     setFlags(QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable);
 }
@@ -88,11 +89,9 @@ void SegmentShapeItem::updateEndpoints()
     adjust();
 }
 
-void SegmentShapeItem::adjust()
+void SegmentShapeItem::placeFromBody()
 {
     cpShape* shape = cpshape();
-    if (!shape)
-        return;
     shapeItemAdjust(this, shape);
     const cpVect a = cpSegmentShapeGetA(shape);
     const cpVect b = cpSegmentShapeGetB(shape);

@@ -18,7 +18,6 @@ public:
     // attaches the end nodes.
     SegmentShapeItem(cpSpace* space, cpShape* shape);
 
-    void adjust() override;
     void adjustShape() override;
 
     double radius() const;
@@ -38,6 +37,7 @@ public:
                QWidget* widget = nullptr) override;
 
 protected:
+    void placeFromBody() override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -57,6 +57,7 @@ protected:
         , m_shapeItem(shapeItem)
         , m_behavior(new ShapeDragDropBehavior(shapeItem->cpshape(), shapeItem->space()))
     {
+        shapeItem->m_drawing = this;
     }
     ~ShapeGraphicsItem() override { delete m_behavior; }
 

@@ -8,8 +8,10 @@
 #include <chipmunk/chipmunk.h>
 
 #include "Items/Item.h"
+#include "Items/ShapeTie.h"
 
 class ItemRegistry;
+class QGraphicsItem;
 
 // Each bit of the layer mask is a row of its own in the property panel, named
 // Layer_1 to Layer_32. The bits are listed once; the list makes both the
@@ -62,10 +64,14 @@ public:
     // The shape's own body while it is glued onto another shape's body; else null.
     cpBody* oldBody() const { return m_oldBody; }
 
-    // Engine to item: places the drawing from the body, then (through
-    // ShapeTie::followBody) the sprites tied to it. A tick calls it for each
-    // body, then lays the joints once each.
-    virtual void adjust() = 0;
+    // The graphics item that draws the shape (the item itself, as its
+    // graphics half); set once the item is made.
+    QGraphicsItem* drawing() const { return m_drawing; }
+    // Engine to item: the shape's own placement puts the drawing where the
+    // body is, under the tie's guard, then the sprites tied to it follow
+    // (ShapeTie::followBody). A tick calls it for each body, then lays the
+    // joints once each.
+    void adjust() { ShapeTie::followBody(this); }
     // Item to engine, for a shape placed by hand; ends by reindexing the
     // shapes of the body and, for a circle or a polygon, with
     // ShapeTie::bodyPlacedByHand.
@@ -112,6 +118,9 @@ public:
     void syncWithSyncee(AbstractSyncItem* syncee);
 
 protected:
+    // The drawing where the body puts it; only adjust() calls it, under the
+    // guard that keeps the drawing's move from placing the body again.
+    virtual void placeFromBody() = 0;
     // The body the shape sits on now (the host's body while glued).
     cpBody* body() const;
     // The body takes the item's position and rotation; a value that is not
@@ -130,6 +139,10 @@ protected:
 
 private:
     friend class ShapeTie;
+    template <class G>
+    friend class ShapeGraphicsItem;
+    friend class SegmentShapeItem;
+    QGraphicsItem* m_drawing = nullptr;
     // Teardown of the shape in its space (the destructor's work).
     void releaseShape();
     // Bit n-1 of the layer mask.

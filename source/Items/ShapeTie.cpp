@@ -21,9 +21,21 @@ namespace {
 // The value whose refused edits stay said until an edit of it is taken.
 const QString kTiedPlaceValue = QStringLiteral("tied sprite place");
 
-const QGraphicsItem* drawingOf(const ShapeItem* shape)
+QGraphicsItem* drawingOf(const ShapeItem* shape)
 {
-    return dynamic_cast<const QGraphicsItem*>(shape);
+    return shape ? shape->drawing() : nullptr;
+}
+
+// The sprites at and under item, the item first.
+template <class F>
+void eachSprite(QGraphicsItem* item, F&& visit)
+{
+    if (!item || item->type() != GraphicItemType)
+        return;
+    visit(static_cast<GraphicItem*>(item));
+    const QList<QGraphicsItem*> children = item->childItems();
+    for (QGraphicsItem* child : children)
+        eachSprite(child, visit);
 }
 
 // Rotation in the scene, summed up the parent chain (shapes are never scaled).
@@ -79,28 +91,9 @@ QPointF bodyPlaceFor(const ShapeItem* shape, const QPointF& at, qreal degrees)
     return at - QTransform().rotate(degrees).map(centre);
 }
 
-// The shape and its body go where its sprite stands, in one step.
-void followSprite(ShapeItem* shape, const QGraphicsItem* sprite)
-{
-    auto* self = dynamic_cast<QGraphicsItem*>(shape);
-    if (!self || !sprite)
-        return;
-    const qreal degrees = sceneRotation(sprite);
-    const QPointF place = bodyPlaceFor(shape, sprite->scenePos(), degrees);
-    if (!isSanePoint(cpv(place.x(), place.y())) || !isSaneMagnitude(radiansFromDegrees(degrees)))
-        return;
-    {
-        const ShapeTie::FromBody placing(shape);
-        self->setPos(place);
-        self->setRotation(degrees);
-    }
-    shape->adjustShape();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- who
-
 ShapeItem* ShapeTie::shapeOf(const AbstractSyncItem* sprite)
 {
     const SyncedItemPair* pair = sprite ? sprite->syncPair() : nullptr;
@@ -165,6 +158,64 @@ void ShapeTie::untie(AbstractSyncItem* item)
         item->deleteSyncPair();
 }
 
+// ---------------------------------------------------------------- a tie undone
+
+ShapeTie::Standing ShapeTie::standingOf(const QGraphicsItem* sprite)
+{
+    return Standing{sprite->pos(), sprite->rotation()};
+}
+
+void ShapeTie::tieBack(QGraphicsItem* sprite, ShapeItem* earlier, const Standing& before)
+{
+    auto* follower = dynamic_cast<AbstractSyncItem*>(sprite);
+    if (!follower)
+        return;
+    untie(follower);
+    if (earlier) {
+        tie(earlier, follower);
+        return;
+    }
+    sprite->setPos(before.pos);
+    sprite->setRotation(before.rotation);
+}
+
+void ShapeTie::dragEndsInTie(QGraphicsItem* sprite, const QPointF& pressed)
+{
+    sprite->setPos(pressed);
+}
+
+// ---------------------------------------------------------------- a sprite deleted
+
+ShapeTie::Ties ShapeTie::untieLeaving(QGraphicsItem* sprite)
+{
+    Ties ties;
+    eachSprite(sprite, [&ties](GraphicItem* leaving) {
+        if (ShapeItem* shape = shapeOf(leaving)) {
+            ties.emplace_back(shape, leaving);
+            untie(leaving);
+        }
+    });
+    return ties;
+}
+
+void ShapeTie::tieReturning(const Ties& ties)
+{
+    for (const auto& [shape, sprite] : ties) {
+        if (shape && sprite && !spriteOf(shape))
+            tie(shape, sprite);
+    }
+}
+
+// ---------------------------------------------------------------- shown or hidden
+
+void ShapeTie::showShapes(QGraphicsItem* sprite)
+{
+    eachSprite(sprite, [](GraphicItem* shown) {
+        if (QGraphicsItem* drawing = drawingOf(shapeOf(shown)))
+            drawing->setVisible(shown->isVisible());
+    });
+}
+
 // ---------------------------------------------------------------- where
 
 std::optional<ShapeTie::Place> ShapeTie::placeOn(const ShapeItem* shape)
@@ -196,23 +247,37 @@ void ShapeTie::putSprite(QGraphicsItem* sprite, const Place& place)
 // ---------------------------------------------------------------- the body moved
 
 ShapeTie::FromBody::FromBody(ShapeItem* shape)
-    : m_shape(shape)
-    , m_was(shape->m_fromBody)
+    : FromBody(shape->m_fromBody)
 {
-    shape->m_fromBody = true;
 }
 
-ShapeTie::FromBody::~FromBody()
+void ShapeTie::followBody(ShapeItem* shape)
 {
-    m_shape->m_fromBody = m_was;
+    if (!shape->m_shape)
+        return;
+    {
+        const FromBody placing(shape->m_fromBody);
+        shape->placeFromBody();
+    }
+    // The shapes glued onto this one ride on its body: with no other shape on
+    // the body there is none, and a tick walks no drawing's children.
+    if (bodyCarriesOtherShapes(shape->body(), shape->m_shape))
+        laySprites(shape);
+    else
+        layOwnSprite(shape);
+}
+
+void ShapeTie::layOwnSprite(const ShapeItem* shape)
+{
+    if (SyncedItemPair* pair = shape->syncPair(); pair && pair->syncer() == shape)
+        pair->sync();
 }
 
 void ShapeTie::laySprites(const ShapeItem* shape)
 {
     if (!shape)
         return;
-    if (SyncedItemPair* pair = shape->syncPair(); pair && pair->syncer() == shape)
-        pair->sync();
+    layOwnSprite(shape);
     const QGraphicsItem* drawing = drawingOf(shape);
     if (!drawing)
         return;
@@ -251,13 +316,24 @@ void ShapeTie::bodyPlacedByHand(ShapeItem* shape)
 
 // ---------------------------------------------------------------- the sprite moved by hand
 
+bool ShapeTie::tiedBelow(const QGraphicsItem* sprite)
+{
+    const QList<QGraphicsItem*> children = sprite->childItems();
+    for (QGraphicsItem* child : children) {
+        if (child->type() == GraphicItemType
+            && (shapeOf(static_cast<GraphicItem*>(child)) || tiedBelow(child)))
+            return true;
+    }
+    return false;
+}
+
 ShapeTie::HandPlace ShapeTie::handPlace(GraphicItem* sprite)
 {
     ShapeItem* shape = shapeOf(sprite);
     // The drop that ends this drag ties the sprite to the shape under it and
     // places it there: the shape it leaves stays where it is.
     if (!shape || sprite->tiesOnRelease())
-        return HandPlace::Alone;
+        return tiedBelow(sprite) ? HandPlace::Carrying : HandPlace::Alone;
     auto* scene = qobject_cast<EditorScene*>(sprite->scene());
     if (shapeFollows(shape)) {
         if (scene)
@@ -271,13 +347,28 @@ ShapeTie::HandPlace ShapeTie::handPlace(GraphicItem* sprite)
 
 void ShapeTie::carryShape(QGraphicsItem* sprite)
 {
-    ShapeItem* shape = shapeOf(dynamic_cast<AbstractSyncItem*>(sprite));
-    if (!shape)
-        return;
-    if (shapeFollows(shape))
-        followSprite(shape, sprite);
-    else
-        laySprites(shape);
+    // The sprite first: those under it stand where it puts them.
+    eachSprite(sprite, [](GraphicItem* moved) {
+        ShapeItem* shape = shapeOf(moved);
+        if (!shape)
+            return;
+        if (!shapeFollows(shape)) {
+            laySprites(shape);
+            return;
+        }
+        QGraphicsItem* drawing = drawingOf(shape);
+        const qreal degrees = sceneRotation(moved);
+        const QPointF place = bodyPlaceFor(shape, moved->scenePos(), degrees);
+        if (!isSanePoint(cpv(place.x(), place.y())) || !isSaneMagnitude(radiansFromDegrees(degrees)))
+            return;
+        // The shape and its body go where the sprite stands, in one step.
+        {
+            const FromBody placing(shape);
+            drawing->setPos(place);
+            drawing->setRotation(degrees);
+        }
+        shape->adjustShape();
+    });
 }
 
 bool ShapeTie::shapeFollows(const ShapeItem* shape)
@@ -295,4 +386,22 @@ QString ShapeTie::placeRule()
 {
     return tr("A sprite tied to a shape glued onto another, or to a static shape, stands where that shape is: "
               "move or turn the shape instead");
+}
+
+// ---------------------------------------------------------------- many at once
+
+void ShapeTie::placeEach(const QList<QGraphicsItem*>& items, const std::function<void(QGraphicsItem*)>& place)
+{
+    for (QGraphicsItem* item : items) {
+        if (!shapeType(ItemType(item->type())))
+            place(item);
+    }
+    for (QGraphicsItem* item : items) {
+        if (shapeType(ItemType(item->type())))
+            place(item);
+    }
+    for (QGraphicsItem* item : items) {
+        if (shapeType(ItemType(item->type())) && !item->parentItem())
+            laySprites(dynamic_cast<ShapeItem*>(item));
+    }
 }

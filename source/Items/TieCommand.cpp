@@ -22,8 +22,7 @@ TieCommand::TieCommand(ShapeItem* shape, QGraphicsItem* sprite)
     , m_sprite(sprite)
     , m_spriteEarlierShape(ShapeTie::shapeOf(follower(sprite)))
     , m_shapeEarlierSprite(ShapeTie::spriteOf(shape) == sprite ? nullptr : ShapeTie::spriteOf(shape))
-    , m_place(sprite->pos())
-    , m_rotation(sprite->rotation())
+    , m_before(ShapeTie::standingOf(sprite))
 {
     const bool polygon = dynamic_cast<QGraphicsItem*>(shape)
         && dynamic_cast<QGraphicsItem*>(shape)->type() == PolyShapeItemType;
@@ -66,13 +65,7 @@ void TieCommand::undo()
     QGraphicsItem* sprite = m_sprite.get();
     if (!sprite)
         return;
-    ShapeTie::untie(follower(sprite));
-    if (m_spriteEarlierShape) {
-        ShapeTie::tie(m_spriteEarlierShape, follower(sprite));
-    } else {
-        sprite->setPos(m_place);
-        sprite->setRotation(m_rotation);
-    }
+    ShapeTie::tieBack(sprite, m_spriteEarlierShape, m_before);
     if (QGraphicsItem* earlier = m_shapeEarlierSprite.get())
         ShapeTie::tie(m_shape, follower(earlier));
     say(false);

@@ -8,6 +8,7 @@
 #include <QUndoCommand>
 
 #include "Commands/UndoCommands.h"
+#include "Items/ShapeTie.h"
 
 class QGraphicsItem;
 class ShapeItem;
@@ -18,8 +19,8 @@ class ShapeItem;
 // says so of the latter (ShapeTie makes and breaks the ties). Redo ties the
 // sprite onto the shape as it stands then; Undo ties the earlier ones again,
 // each standing on its shape as it stands then, or puts the sprite that was
-// tied to nothing back where it stood when the tie was made (the drag that
-// drops it puts it back at its press first: SelectionDrag).
+// tied to nothing back where it stood when the tie was made (ShapeTie::tieBack;
+// the drag that drops it puts it back at its press first: ShapeTie::dragEndsInTie).
 //
 // Holds the items through watched references: one gone is left alone.
 class TieCommand : public QUndoCommand
@@ -44,8 +45,7 @@ private:
     UndoItemRef m_sprite;
     QPointer<ShapeItem> m_spriteEarlierShape;
     UndoItemRef m_shapeEarlierSprite;
-    QPointF m_place;
-    qreal m_rotation;
+    ShapeTie::Standing m_before;
     QString m_untied;
 };
 

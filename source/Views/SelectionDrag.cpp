@@ -10,6 +10,7 @@
 #include "Items/GraphicItem.h"
 #include "Items/Item.h"
 #include "Items/NestCommand.h"
+#include "Items/ShapeTie.h"
 #include "Scene/EditorScene.h"
 
 namespace {
@@ -44,9 +45,7 @@ bool SelectionDrag::eventFilter(QObject* watched, QEvent* event)
     const bool refused = release && m_sprite
         && m_sprite->dropRefusedBy(static_cast<QGraphicsSceneMouseEvent*>(event));
     // A tie the drop makes is one step with the moves of the other sprites
-    // the drag carried. The tied sprite's own move is the tie's: it goes back
-    // to its press first, so that the tie's undo finds it there, and the tie
-    // stands it on its shape (redone, wherever the shape stands by then).
+    // the drag carried; the tied sprite's own move is the tie's.
     QUndoStack* stack = m_scene->context() ? m_scene->context()->undoStack : nullptr;
     if (release && m_sprite && stack && m_sprite->tiesOnRelease()) {
         stack->beginMacro(tr("Tie \"%1\" to a shape").arg(m_sprite->pixmapKeyDisplay()));
@@ -108,8 +107,10 @@ void SelectionDrag::released(bool refused, bool tying)
         item->setData(kPressKey, QVariant());
         item->setData(kPressPositionKey, QVariant());
         // A refused drop is no move, and the sprite a drop ties moves by the tie.
-        if (refused || (tying && item == sprite))
+        if (refused)
             item->setPos(from);
+        else if (tying && item == sprite)
+            ShapeTie::dragEndsInTie(item, from);
         else if (item == sprite
                  && (sprite->parentItem() != m_pressParent.get() || sprite->rotation() != m_pressDegrees))
             nest = std::make_unique<NestCommand>(sprite, m_pressParent.get(), from, m_pressDegrees);

@@ -11,6 +11,7 @@
 #include "Items/CircleShapeItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/PolyShapeItem.h"
+#include "Items/ShapeGraphicsItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/ShapeTie.h"
 #include "KFLevelEditor.h"
@@ -256,6 +257,37 @@ QList<GraphicItem*> sprites(KFLevelEditor& window)
     return out;
 }
 
+// A sprite nested under a parent sprite by the window's Shift-drop, or null.
+GraphicItem* addNested(KFLevelEditor& window, GraphicItem* parent)
+{
+    GraphicItem* child = addSprite(window, parent->scenePos() + QPointF(200, 0));
+    const QPointF grab = grabPoint(child);
+    dragOnCanvas(window, grab, parent->scenePos(), Qt::ShiftModifier);
+    return child->parentItem() == parent ? child : nullptr;
+}
+
+// The sprite of the canvas nested under another, or null.
+GraphicItem* nestedSprite(KFLevelEditor& window)
+{
+    for (GraphicItem* sprite : sprites(window)) {
+        if (sprite->parentItem() && sprite->parentItem()->type() == GraphicItemType)
+            return sprite;
+    }
+    return nullptr;
+}
+
+// Deletes the item through the canvas's Delete key, as the selection's only item.
+void deleteThroughCanvas(KFLevelEditor& window, QGraphicsItem* item)
+{
+    EditorView* canvas = canvasOf(window);
+    canvas->editorScene()->clearSelection();
+    item->setSelected(true);
+    canvas->editorScene()->setFocusItem(nullptr);
+    window.activateWindow();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+}
+
 } // namespace
 
 class TestShapeTie : public QObject
@@ -272,6 +304,12 @@ private slots:
     void undoAndRedoTieOntoTheShapeAsItStandsNow();
     void spritesNamingOneShapeAreTold_data();
     void spritesNamingOneShapeAreTold();
+    void aNestedTiedSpriteStandsOnItsShapeWhateverMovesItsParent_data();
+    void aNestedTiedSpriteStandsOnItsShapeWhateverMovesItsParent();
+    void aDeletedSpriteIsNoLongerTied_data();
+    void aDeletedSpriteIsNoLongerTied();
+    void aGroupHiddenHidesTheShapesOfItsTiedSprites_data();
+    void aGroupHiddenHidesTheShapesOfItsTiedSprites();
     void aTickLeavesTheEngineAsItStepped_data();
     void aTickLeavesTheEngineAsItStepped();
 
@@ -308,6 +346,9 @@ void TestShapeTie::tiedSpriteStandsOnItsShape_data()
                                      "sprite dragged", "undo and redo", "rescale", "ticks"})
                 QTest::addRow("%s %s, %s", kind, place, road)
                     << QString::fromLatin1(kind) << QString::fromLatin1(place) << QString::fromLatin1(road);
+            if (QLatin1String(kind) == QLatin1String("box"))
+                QTest::addRow("%s %s, vertex dragged", kind, place)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(place) << QStringLiteral("vertex dragged");
         }
     }
 }
@@ -370,6 +411,11 @@ void TestShapeTie::tiedSpriteStandsOnItsShape()
     } else if (road == QLatin1String("rescale")) {
         typeIntoInputDialog(QStringLiteral("2"));
         QTest::mouseClick(window.form().rescaleButton, Qt::LeftButton);
+    } else if (road == QLatin1String("vertex dragged")) {
+        QGraphicsItem* corner = static_cast<PolyShapeItem*>(shape)->handles().first();
+        const QPointF at = corner->scenePos();
+        dragOnCanvas(window, at, at + QPointF(12, 7));
+        QVERIFY((shownCentre(shape) - centre).manhattanLength() > 1);
     } else if (road == QLatin1String("ticks")) {
         cpBodySetAngularVelocity(cpShapeGetBody(shape->cpshape()), 2);
         for (int i = 0; i < 5; ++i)
@@ -522,10 +568,218 @@ void TestShapeTie::spritesNamingOneShapeAreTold()
         QVERIFY2(shownProblem(window).contains(said), qPrintable(shownProblem(window)));
 }
 
-// A tick reads each body out of the engine into its drawing and its sprite
-// (ShapeItem::adjust); the drawing so placed must not write itself back into
-// the engine, rounded through the canvas's degrees: the engine keeps what it
-// stepped, to the bit.
+// A sprite nested under another and tied to a shape moves with its parent:
+// the shape that can follow it is taken along, as when the sprite itself is
+// moved; one that cannot (static) keeps it, and it stays on it. The window
+// shows what a save and a reopen give back.
+void TestShapeTie::aNestedTiedSpriteStandsOnItsShapeWhateverMovesItsParent_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("road");
+    for (const char* place : {"own body", "static"}) {
+        for (const char* road : {"parent dragged", "parent turned by a key", "parent scaled by a key",
+                                 "parent in the panel", "undo and redo"})
+            QTest::addRow("%s, %s", place, road) << QString::fromLatin1(place) << QString::fromLatin1(road);
+    }
+}
+
+void TestShapeTie::aNestedTiedSpriteStandsOnItsShapeWhateverMovesItsParent()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, road);
+    const QString level = m_dir->filePath(QStringLiteral("nested.kfml"));
+    KFLevelEditor window;
+    QVERIFY(openShown(window, level));
+    EditorView* canvas = canvasOf(window);
+    ShapeItem* shape = addShape(window, QStringLiteral("circle"), place);
+    QVERIFY(shape);
+    GraphicItem* parent = addSprite(window, QPointF(-200, -150));
+    GraphicItem* child = addNested(window, parent);
+    QVERIFY(child);
+    shape->syncWithSyncee(child);
+    VERIFY_STANDS_ON(child, shape, 1e-12);
+    const QPointF centre = shownCentre(shape);
+
+    if (road == QLatin1String("parent dragged")) {
+        const QPointF grab = grabPoint(parent);
+        QVERIFY(!grab.isNull());
+        dragOnCanvas(window, grab, grab + QPointF(50, 20));
+    } else if (road == QLatin1String("parent turned by a key") || road == QLatin1String("parent scaled by a key")) {
+        window.activateWindow();
+        canvas->setFocus();
+        canvas->editorScene()->setFocusItem(parent);
+        const Qt::Key key = road == QLatin1String("parent turned by a key") ? Qt::Key_Left : Qt::Key_Up;
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(canvas, key);
+    } else {
+        QVERIFY(typeIntoPanel(window, parent, QStringLiteral("position"), QStringLiteral("60, 260")));
+        QCOMPARE(parent->pos(), QPointF(60, 260));
+        if (road == QLatin1String("undo and redo")) {
+            window.form().actionUndo->trigger();
+            QCOMPARE(parent->pos(), QPointF(-200, -150));
+            VERIFY_STANDS_ON(child, shape, 1e-9);
+            window.form().actionRedo->trigger();
+            QCOMPARE(parent->pos(), QPointF(60, 260));
+        }
+    }
+    VERIFY_STANDS_ON(child, shape, 1e-9);
+    if (place == QLatin1String("static"))
+        QCOMPARE(shownCentre(shape), centre);
+    else
+        QVERIFY((shownCentre(shape) - centre).manhattanLength() > 1);
+
+    const QPointF shown = child->scenePos();
+    const QString first = saveThroughWindow(window, level);
+    window.openFile(level);
+    GraphicItem* reopened = nestedSprite(window);
+    QVERIFY(reopened);
+    ShapeItem* reopenedShape = ShapeTie::shapeOf(reopened);
+    QVERIFY2(reopenedShape, "the sprite reopens untied");
+    VERIFY_STANDS_ON(reopened, reopenedShape, 1e-5);
+    QVERIFY(near(reopened->scenePos().x(), shown.x(), 1e-5));
+    QVERIFY(near(reopened->scenePos().y(), shown.y(), 1e-5));
+    QCOMPARE(saveThroughWindow(window, level), first);
+}
+
+// A tied sprite deleted (alone, or under its deleted parent) names no shape
+// while deleted, and the shape carries nothing: a sprite dropped onto it next
+// unties no one. Undo gives it back tied, standing on its shape.
+void TestShapeTie::aDeletedSpriteIsNoLongerTied_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("parentDeleted");
+    QTest::newRow("circle, the sprite deleted") << QStringLiteral("circle") << false;
+    QTest::newRow("box, the sprite deleted") << QStringLiteral("box") << false;
+    QTest::newRow("circle, its parent deleted") << QStringLiteral("circle") << true;
+}
+
+void TestShapeTie::aDeletedSpriteIsNoLongerTied()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, parentDeleted);
+    const QString level = m_dir->filePath(QStringLiteral("deleted.kfml"));
+    KFLevelEditor window;
+    QVERIFY(openShown(window, level));
+    ShapeItem* shape = addShape(window, kind, QStringLiteral("own body"));
+    QVERIFY(shape);
+    GraphicItem* parent = parentDeleted ? addSprite(window, QPointF(-200, -150)) : nullptr;
+    GraphicItem* tied = parent ? addNested(window, parent) : addSprite(window, QPointF(-200, -150));
+    QVERIFY(tied);
+    shape->syncWithSyncee(tied);
+    GraphicItem* deleted = parent ? parent : tied;
+    const int steps = window.undoStack()->count();
+
+    deleteThroughCanvas(window, deleted);
+    QCOMPARE(window.undoStack()->count(), steps + 1);
+    QVERIFY(!tied->scene());
+    QCOMPARE(ShapeTie::shapeOf(tied), nullptr);
+    QCOMPARE(ShapeTie::spriteOf(shape), nullptr);
+
+    GraphicItem* other = addSprite(window, QPointF(-200, 150));
+    dragOnCanvas(window, QPointF(-192.5, 157.5), shownCentre(shape), Qt::ShiftModifier);
+    VERIFY_STANDS_ON(other, shape, 1e-12);
+    QVERIFY2(!shownProblem(window).contains(QStringLiteral("untied")), qPrintable(shownProblem(window)));
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(ShapeTie::shapeOf(other), nullptr);
+    window.form().actionUndo->trigger();
+    QVERIFY(tied->scene());
+    VERIFY_STANDS_ON(tied, shape, 1e-9);
+    window.form().actionRedo->trigger();
+    QCOMPARE(ShapeTie::shapeOf(tied), nullptr);
+    QCOMPARE(ShapeTie::spriteOf(shape), nullptr);
+    window.form().actionUndo->trigger();
+    VERIFY_STANDS_ON(tied, shape, 1e-9);
+
+    const QString first = saveThroughWindow(window, level);
+    window.openFile(level);
+    int reopenedTied = 0;
+    for (GraphicItem* sprite : sprites(window))
+        reopenedTied += ShapeTie::shapeOf(sprite) ? 1 : 0;
+    QCOMPARE(reopenedTied, 1);
+    QCOMPARE(saveThroughWindow(window, level), first);
+}
+
+// A group hidden hides the shapes of the tied sprites it hides, its members'
+// own and those nested under them; shown again, they show.
+void TestShapeTie::aGroupHiddenHidesTheShapesOfItsTiedSprites_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("the tied sprite in the group") << false;
+    QTest::newRow("its parent in the group") << true;
+}
+
+void TestShapeTie::aGroupHiddenHidesTheShapesOfItsTiedSprites()
+{
+    QFETCH(bool, nested);
+    const QString level = m_dir->filePath(QStringLiteral("group.kfml"));
+    KFLevelEditor window;
+    QVERIFY(openShown(window, level));
+    ShapeItem* shape = addShape(window, QStringLiteral("circle"), QStringLiteral("own body"));
+    QVERIFY(shape);
+    GraphicItem* member = addSprite(window, QPointF(-200, -150));
+    GraphicItem* tied = nested ? addNested(window, member) : member;
+    QVERIFY(tied);
+    shape->syncWithSyncee(tied);
+    QVERIFY(typeIntoPanel(window, member, QStringLiteral("group"), QStringLiteral("g")));
+
+    QAbstractItemModel* groups = window.form().groupView->model();
+    QModelIndex shown;
+    for (int row = 0; row < groups->rowCount(); ++row) {
+        if (groups->index(row, 0).data().toString() == QLatin1String("g"))
+            shown = groups->index(row, 1);
+    }
+    QVERIFY(shown.isValid());
+    QVERIFY(groups->setData(shown, int(Qt::Unchecked), Qt::CheckStateRole));
+    QVERIFY(!tied->isVisible());
+    QVERIFY(!drawingOf(shape)->isVisible());
+    QVERIFY(groups->setData(shown, int(Qt::Checked), Qt::CheckStateRole));
+    QVERIFY(tied->isVisible());
+    QVERIFY(drawingOf(shape)->isVisible());
+}
+
+namespace {
+
+// What the engine's own position update left in the body during the last step.
+cpVect g_stepped;
+cpFloat g_steppedAngle;
+
+void recordStep(cpBody* body, cpFloat dt)
+{
+    cpBodyUpdatePosition(body, dt);
+    g_stepped = cpBodyGetPosition(body);
+    g_steppedAngle = cpBodyGetAngle(body);
+}
+
+// A shape class of its own that places its drawing from the body and its
+// body from the drawing, and knows nothing of the tie's guard.
+class BareCircle : public ShapeItem, public ShapeGraphicsItem<QGraphicsEllipseItem>
+{
+public:
+    BareCircle(cpSpace* space, cpShape* shape)
+        : ShapeItem(space, shape)
+        , ShapeGraphicsItem<QGraphicsEllipseItem>(this)
+    {
+        setRect(-20, -20, 40, 40);
+        adjust();
+        setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemSendsGeometryChanges);
+    }
+    int type() const override { return CircleShapeItemType; }
+    void adjustShape() override
+    {
+        moveBodyToItem(cpShapeGetBody(cpshape()), this);
+        ShapeTie::bodyPlacedByHand(this);
+    }
+
+protected:
+    void placeFromBody() override { shapeItemAdjust(this, cpshape()); }
+};
+
+} // namespace
+
+// Catches a drawing placed from its body writing its old turn back into the
+// body before the body's angle is read: ticks through the window's stepper
+// must leave the engine as it stepped, to the bit, whatever the shape class.
 void TestShapeTie::aTickLeavesTheEngineAsItStepped_data()
 {
     QTest::addColumn<QString>("kind");
@@ -534,6 +788,7 @@ void TestShapeTie::aTickLeavesTheEngineAsItStepped_data()
         for (const char* place : {"own body", "off centre"})
             QTest::addRow("%s %s", kind, place) << QString::fromLatin1(kind) << QString::fromLatin1(place);
     }
+    QTest::addRow("a shape class of its own") << QStringLiteral("bare") << QStringLiteral("own body");
 }
 
 void TestShapeTie::aTickLeavesTheEngineAsItStepped()
@@ -541,23 +796,24 @@ void TestShapeTie::aTickLeavesTheEngineAsItStepped()
     QFETCH(QString, kind);
     QFETCH(QString, place);
     KFLevelEditor window;
-    ShapeItem* shape = addShape(window, kind, place);
+    EditorView* canvas = canvasOf(window);
+    ShapeItem* shape = kind == QLatin1String("bare")
+        ? show(window, new BareCircle(canvas->space(), CircleTool::createDefaultShape(canvas->space(), cpv(100, 50))))
+        : addShape(window, kind, place);
     QVERIFY(shape);
     GraphicItem* sprite = addSprite(window, QPointF(0, 0));
     shape->syncWithSyncee(sprite);
     cpBody* body = cpShapeGetBody(shape->cpshape());
-    // An angle that does not come back the same through degrees.
-    cpFloat angle = 0.1;
-    while (radiansFromDegrees(angle / radiansPerDegree) == angle)
-        angle += 0.0137;
-    const cpVect at = cpv(123.456789, -98.7654321);
-    cpBodySetAngle(body, angle);
-    cpBodySetPosition(body, at);
-    shape->adjust();
-    QCOMPARE(cpBodyGetAngle(body), angle);
-    QCOMPARE(cpBodyGetPosition(body).x, at.x);
-    QCOMPARE(cpBodyGetPosition(body).y, at.y);
-    VERIFY_STANDS_ON(sprite, shape, 1e-12);
+    cpBodySetAngularVelocity(body, 2);
+    cpBodySetPositionUpdateFunc(body, recordStep);
+    for (int i = 0; i < 3; ++i) {
+        const cpFloat before = cpBodyGetAngle(body);
+        canvas->tick();
+        QVERIFY(cpBodyGetAngle(body) != before);
+        QVERIFY(cpBodyGetAngle(body) == g_steppedAngle);
+        QVERIFY(cpveql(cpBodyGetPosition(body), g_stepped));
+        VERIFY_STANDS_ON(sprite, shape, 1e-12);
+    }
 }
 
 LEVELEDITOR_GUI_TEST_MAIN(TestShapeTie)

@@ -16,6 +16,15 @@ bool bodyMotionSane(const cpBody* body)
         && isSaneMagnitude(body->v.y) && isSaneMagnitude(body->a) && isSaneMagnitude(body->w);
 }
 
+bool bodyCarriesOtherShapes(const cpBody* body, const cpShape* shape)
+{
+    for (const cpShape* on = body ? body->shapeList : nullptr; on; on = on->next) {
+        if (on != shape)
+            return true;
+    }
+    return false;
+}
+
 void settleBody(cpBody* body, cpVect position, cpFloat angle)
 {
     // The fields are written before the setters run: those check the whole

@@ -30,13 +30,6 @@ public:
         adjust();
     }
 
-    void adjust() override
-    {
-        shapeItemAdjust(this, cpshape());
-        if (syncPair())
-            syncPair()->sync();
-    }
-
     void adjustShape() override
     {
         cpBody* b = cpShapeGetBody(cpshape());
@@ -44,6 +37,9 @@ public:
         cpBodySetAngle(b, rotation() * radiansPerDegree);
         cpSpaceReindexShapesForBody(space(), b);
     }
+
+protected:
+    void placeFromBody() override { shapeItemAdjust(this, cpshape()); }
 };
 
 // A sprite stand-in that takes the position of the item it follows.

@@ -100,6 +100,9 @@ inline bool isStoppedBody(cpSpace* space, cpBody* body)
 // magnitudes. Read from the fields: the canvas checks every body after every
 // step, where a call per value would cost more than the check.
 bool bodyMotionSane(const cpBody* body);
+// True when a shape of the space other than shape is on the body. Read from
+// the body's list: the canvas asks for every body after every step.
+bool bodyCarriesOtherShapes(const cpBody* body, const cpShape* shape);
 // Stops the body dead and, where its position or angle is no sane magnitude,
 // puts it at the given place instead, so that every setter, the writer and the
 // reader take it afterwards.
