@@ -282,9 +282,10 @@ void deleteThroughCanvas(KFLevelEditor& window, QGraphicsItem* item)
     EditorView* canvas = canvasOf(window);
     canvas->editorScene()->clearSelection();
     item->setSelected(true);
-    canvas->editorScene()->setFocusItem(nullptr);
     window.activateWindow();
     canvas->setFocus();
+    // Delete goes to the item in focus, the one clicked last.
+    canvas->editorScene()->setFocusItem(item);
     QTest::keyClick(canvas, Qt::Key_Delete);
 }
 
