@@ -38,6 +38,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -513,6 +514,8 @@ private slots:
     void saveAsResolvesNamesAndTellsChangedImages_data();
     void saveAsResolvesNamesAndTellsChangedImages();
     void saveTellsChangedImagesUntilReloaded();
+    void saveTellsAnImageRewrittenInPlace_data();
+    void saveTellsAnImageRewrittenInPlace();
     void unshownImagesAreCounted_data();
     void unshownImagesAreCounted();
     void statusMessageStaysUntilReplaced();
@@ -1946,6 +1949,63 @@ void TestKFLevelEditor::saveTellsChangedImagesUntilReloaded()
                                  QStringLiteral("ball.png %1x%2").arg(now.width()).arg(now.height())}));
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(shownProblem(window), QString());
+}
+
+// A save reads an image only when its file's identity, size or times differ
+// from those it had when shown (or were too recent to tell): a rewrite in
+// place keeps the file and its size, and one that sets its times back keeps
+// its modification time, yet each is told, by every Save; the same bytes
+// written again, or new times alone, are not.
+void TestKFLevelEditor::saveTellsAnImageRewrittenInPlace_data()
+{
+    QTest::addColumn<bool>("otherBytes");
+    QTest::addColumn<bool>("timesSetBack");
+    QTest::addColumn<QString>("message");
+    const QString told = QStringLiteral("1 image changed on disk since it was shown: ball.png");
+    QTest::newRow("other bytes of the same size") << true << false << told;
+    QTest::newRow("other bytes of the same size, times set back") << true << true << told;
+    QTest::newRow("the same bytes") << false << false << "";
+    QTest::newRow("the same bytes, times set back") << false << true << "";
+}
+
+void TestKFLevelEditor::saveTellsAnImageRewrittenInPlace()
+{
+    QFETCH(bool, otherBytes);
+    QFETCH(bool, timesSetBack);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("ball.png"));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), image));
+    const QString level = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &before), 0);
+    QByteArray bytes = readAll(image);
+    if (otherBytes)
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x5a);
+    {
+        // In place: the same file, opened without truncation.
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    if (timesSetBack) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(image).constData(), times, 0), 0);
+    }
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
 }
 
 // Images and sheets that cannot be shown are counted, each file once, in one
