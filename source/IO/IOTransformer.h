@@ -90,6 +90,9 @@ public:
     // every other name comes back as given. Each name rewritten is counted once.
     QString writtenFileName(const QString& name);
     int rewrittenFileCount() const { return int(m_rewrittenNames.size()); }
+    // The name writtenFileName gives, for a name this save did not write (a
+    // sprite whose deletion the history holds), counting nothing.
+    QString fileNameFromSavedFolder(const QString& name) const;
 
     // A file the level names (an image or a sprite sheet) that could not be
     // shown, noted by the reader of its element; each name is counted once.

@@ -168,6 +168,13 @@ QString GraphicItem::storedKey() const
     return m_pixmapKey.isEmpty() ? m_unresolvedKey : m_pixmapKey;
 }
 
+void GraphicItem::takeImageName(const QString& name)
+{
+    if (m_spriteSheet)
+        return;
+    (m_pixmapKey.isEmpty() ? m_unresolvedKey : m_pixmapKey) = name;
+}
+
 void GraphicItem::setPixmapKey(QString key)
 {
     PixmapCache* cache = PixmapCache::get();

@@ -78,6 +78,9 @@ public:
     // The key written to the level file: the shown key, or for a sprite whose
     // image was never found the key it was asked to show, so saving keeps it.
     QString storedKey() const;
+    // The level now names the sprite's loose image so (a save into another
+    // folder wrote the name to be found from there); it shows what it showed.
+    void takeImageName(const QString& name);
 
     SpriteSheetItem* spriteSheet() const;
     cpSpace* space() const { return m_space; }

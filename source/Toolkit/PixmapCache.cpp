@@ -80,6 +80,15 @@ QPixmap PixmapCache::loadFile(const QString& key, const QString& path, QString* 
     return pixmap;
 }
 
+void PixmapCache::keepAlsoUnder(const QString& key, const QString& otherKey)
+{
+    const auto file = m_files.constFind(key);
+    const ReadFile read = file == m_files.cend() ? ReadFile() : *file;
+    insert(otherKey, retrieve(key));
+    if (file != m_files.cend())
+        m_files.insert(otherKey, read);
+}
+
 bool PixmapCache::changedOnDisk(const QString& key)
 {
     const auto file = m_files.find(key);

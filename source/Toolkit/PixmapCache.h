@@ -48,6 +48,9 @@ public:
     // size or times differ from those it had when read, or when those were
     // too recent to tell a later write.
     bool changedOnDisk(const QString& key);
+    // What the key holds (the image and the file it was read from) is kept
+    // under the other key too, for a level that now names the file so.
+    void keepAlsoUnder(const QString& key, const QString& otherKey);
     // The image a level names, kept under the name as the level gives it and
     // read from where the level's reader finds that name (beside the level);
     // path is set to that place.

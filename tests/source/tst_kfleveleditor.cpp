@@ -513,6 +513,7 @@ private slots:
     void saveAsElsewhereKeepsFilesFound();
     void saveAsResolvesNamesAndTellsChangedImages_data();
     void saveAsResolvesNamesAndTellsChangedImages();
+    void aSpriteDeletedAcrossSaveAsComesBackFound();
     void saveTellsChangedImagesUntilReloaded();
     void saveTellsAnImageRewrittenInPlace_data();
     void saveTellsAnImageRewrittenInPlace();
@@ -1685,7 +1686,7 @@ void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
 // level or in the working folder does not keep it. A name found only in the
 // working folder, an absolute one and a missing one are written as they were.
 // Reopened, each sprite shows the image it showed; saved again in place,
-// nothing changes.
+// nothing changes and nothing is said: the level holds the names written.
 void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound_data()
 {
     QTest::addColumn<QByteArray>("items");
@@ -1797,6 +1798,7 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
 
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(readAll(saved), text);
+    QCOMPARE(shownProblem(window), QString());
 
     KFLevelEditor again;
     again.openFile(saved);
@@ -1807,8 +1809,10 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
 // Save As into another folder resolves a name beside the old level as the
 // file system does (a link followed before its ".."), so the name written
 // reaches the image the sprite showed; an image replaced, removed or moved on
-// disk after the level was opened is named in the save's message, and one
-// rewritten with the bytes it had is not.
+// disk after the level was opened is named in the save's message, by the name
+// written, and one rewritten with the bytes it had is not. The level then
+// holds the names written: the next Save rewrites none and tells only the
+// images still changed, by those names.
 void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages_data()
 {
     QTest::addColumn<QStringList>("names");
@@ -1820,28 +1824,34 @@ void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages_data()
     // to the temporary folder; "" for nothing).
     QTest::addColumn<QStringList>("reaches");
     QTest::addColumn<QString>("message");
+    // What the next Save says.
+    QTest::addColumn<QString>("again");
     const QString one = QStringLiteral("1 image or sheet path was rewritten to be found from the new folder");
     const QString two = QStringLiteral("2 image or sheet paths were rewritten to be found from the new folder");
+    const QString ball = QStringLiteral("1 image changed on disk since it was shown: ball.png");
     QTest::newRow("a linked folder and ..") << QStringList{"link/../img/x.png"} << QStringList{}
-                                            << QStringList{"deep/img/x.png"} << one;
+                                            << QStringList{"deep/img/x.png"} << one << "";
     QTest::newRow("a linked folder and .. beside a plain name")
         << QStringList{"ball.png", "link/../img/x.png"} << QStringList{}
-        << QStringList{"lvls/ball.png", "deep/img/x.png"} << two;
-    QTest::newRow("plain relative") << QStringList{"ball.png"} << QStringList{} << QStringList{"lvls/ball.png"} << one;
+        << QStringList{"lvls/ball.png", "deep/img/x.png"} << two << "";
+    QTest::newRow("plain relative") << QStringList{"ball.png"} << QStringList{} << QStringList{"lvls/ball.png"} << one
+                                    << "";
     QTest::newRow("rewritten with the same bytes") << QStringList{"ball.png"} << QStringList{"same:ball.png"}
-                                                   << QStringList{"lvls/ball.png"} << one;
+                                                   << QStringList{"lvls/ball.png"} << one << "";
     QTest::newRow("replaced") << QStringList{"ball.png"} << QStringList{"replace:ball.png"}
                               << QStringList{"lvls/ball.png"}
-                              << one + "; 1 image changed on disk since it was shown: ball.png";
-    QTest::newRow("removed") << QStringList{"ball.png"} << QStringList{"remove:ball.png"} << QStringList{""}
-                             << "1 image changed on disk since it was shown: ball.png";
-    QTest::newRow("moved") << QStringList{"ball.png"} << QStringList{"move:ball.png"} << QStringList{""}
-                           << "1 image changed on disk since it was shown: ball.png";
+                              << one + "; 1 image changed on disk since it was shown: ../lvls/ball.png"
+                              << "1 image changed on disk since it was shown: ../lvls/ball.png";
+    QTest::newRow("removed") << QStringList{"ball.png"} << QStringList{"remove:ball.png"} << QStringList{""} << ball
+                             << ball;
+    QTest::newRow("moved") << QStringList{"ball.png"} << QStringList{"move:ball.png"} << QStringList{""} << ball
+                           << ball;
+    const QString both
+        = QStringLiteral("2 images changed on disk since they were shown: ../deep/img/x.png, ball.png");
     QTest::newRow("two changed, one through the link")
         << QStringList{"link/../img/x.png", "ball.png", "tree.png"}
         << QStringList{"replace:../deep/img/x.png", "remove:ball.png"}
-        << QStringList{"deep/img/x.png", "", "lvls/tree.png"}
-        << two + "; 2 images changed on disk since they were shown: ball.png, link/../img/x.png";
+        << QStringList{"deep/img/x.png", "", "lvls/tree.png"} << two + "; " + both << both;
 }
 
 void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
@@ -1850,6 +1860,7 @@ void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
     QFETCH(QStringList, changes);
     QFETCH(QStringList, reaches);
     QFETCH(QString, message);
+    QFETCH(QString, again);
     QTemporaryDir dir;
     const QString lvls = dir.filePath(QStringLiteral("lvls"));
     QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/ball.png")));
@@ -1909,10 +1920,51 @@ void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
             QCOMPARE(written[i], names[i]);
     }
 
-    // Said again by the next Save, of the same files.
+    QStringList held;
+    for (GraphicItem* sprite : itemsOf<GraphicItem>(window, GraphicItemType))
+        held << sprite->storedKey();
+    held.sort();
+    written.sort();
+    QCOMPARE(held, written);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(shownProblem(window), message);
+    QCOMPARE(shownProblem(window), again);
     QCOMPARE(readAll(saved), text);
+}
+
+// A sprite deleted before a Save As into another folder, and given back by
+// Undo after it, is saved under a name that finds its image from there.
+void TestKFLevelEditor::aSpriteDeletedAcrossSaveAsComesBackFound()
+{
+    QTemporaryDir dir;
+    const QString lvls = dir.filePath(QStringLiteral("lvls"));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/ball.png")));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    const QString level = lvls + QStringLiteral("/level.kfml");
+    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+    WorkingFolder working(dir.path());
+
+    KFLevelEditor window;
+    window.openFile(level);
+    const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
+    QCOMPARE(sprites.size(), 1);
+    EditorView* canvas = window.form().editorView;
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    canvas->editorScene()->sendEvent(sprites.first(), &del);
+    QVERIFY(itemsOf<GraphicItem>(window, GraphicItemType).isEmpty());
+    const QString saved = dir.filePath(QStringLiteral("other/level.kfml"));
+    chooseFile(saved);
+    QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), saved);
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(itemsOf<GraphicItem>(window, GraphicItemType).size(), 1);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QString());
+    QVERIFY2(readAll(saved).contains("file=\"../lvls/ball.png\""), readAll(saved).constData());
+    KFLevelEditor again;
+    again.openFile(saved);
+    QCOMPARE(shownProblem(again), QString());
 }
 
 // Save in place names the images changed on disk too, a sprite placed from
