@@ -119,8 +119,9 @@ public:
     QString heldValuesMessage() const;
 
     // A sprite untied on reading because a later one named the same shape
-    // (a shape carries one sprite); one sentence on them all ("2 sprites
-    // named one shape: sprite a.png was untied"), empty when none was.
+    // (a shape carries one sprite), named by its image and place;
+    // one sentence on them all ("2 sprites named one shape: sprite a.png at
+    // (10, 20) was untied"), empty when none was.
     void noteUntiedSprite(long long shapeId, const QString& sprite);
     QString untiedSpritesMessage() const;
 

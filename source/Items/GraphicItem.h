@@ -214,4 +214,9 @@ private:
     ExtraAttributes m_extraAttributes;
 };
 
+// How a message names a sprite: its image and where it stands on the canvas
+// ("ball.png at (10, 20)"), which tells apart sprites that show one image.
+// Empty for an item that is no sprite.
+QString spriteNameInMessages(const QGraphicsItem* sprite);
+
 #endif // GRAPHICITEM_H

@@ -38,7 +38,7 @@ private:
     TieCommand(ShapeItem* shape, QGraphicsItem* sprite);
 
     // What the sprite's scene shows of the shape's earlier sprite.
-    void say(bool shown) const;
+    void say(bool shown);
 
     QPointer<ShapeItem> m_shape;
     UndoItemRef m_sprite;
@@ -46,7 +46,10 @@ private:
     UndoItemRef m_shapeEarlierSprite;
     QPointF m_place;
     qreal m_rotation;
+    // What is said of the shape's earlier sprite (%1 names it), and the
+    // words last said.
     QString m_untied;
+    QString m_said;
 };
 
 #endif // TIECOMMAND_H
