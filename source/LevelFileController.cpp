@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QUndoStack>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "actions/CCActionManager.h"
+#include "Commands/UndoCommands.h"
 #include "IO/IOTransformer.h"
 #include "IO/TextCodec.h"
 #include "Items/ColorMarkerItem.h"
@@ -19,6 +21,7 @@
 #include "Items/GradientItem.h"
 #include "Items/GraphicItem.h"
 #include "Items/ShapeItem.h"
+#include "Items/SpriteSheetItem.h"
 #include "Items/TextItem.h"
 #include "PhysicsReaderHelper.h"
 #include "Scene/EditorScene.h"
@@ -121,6 +124,49 @@ QStringList imagesChangedOnDisk(EditorView* canvas)
         if (PixmapCache::get()->changedOnDisk(key))
             changed << key;
     return changed;
+}
+
+// After a save into another folder, the sprites and sheets take the names of
+// their files as that save writes them, so the level holds what its file
+// holds; a sprite whose deletion the history holds takes it too, and an Undo
+// gives it back under the name the saved level finds its image by.
+void takeWrittenNames(EditorView* canvas, QUndoStack* history, const IOTransformer& saved)
+{
+    QHash<QString, QString> written;
+    const auto nameNow = [&](const QString& name) {
+        auto found = written.constFind(name);
+        if (found == written.cend()) {
+            found = written.insert(name, saved.fileNameFromSavedFolder(name));
+            if (found.value() != name)
+                PixmapCache::get()->keepAlsoUnder(name, found.value());
+        }
+        return found.value();
+    };
+    const auto take = [&nameNow](QGraphicsItem* item) {
+        if (item->type() == GraphicItemType) {
+            auto* sprite = static_cast<GraphicItem*>(item);
+            if (!sprite->spriteSheet())
+                sprite->takeImageName(nameNow(sprite->storedKey()));
+        } else if (item->type() == SpriteSheetItemType) {
+            auto* sheet = static_cast<SpriteSheetItem*>(item);
+            sheet->takePlistName(nameNow(sheet->plistFilePath()));
+        }
+    };
+    std::function<void(QGraphicsItem*)> takeHeld = [&](QGraphicsItem* item) {
+        take(item);
+        for (QGraphicsItem* child : item->childItems())
+            takeHeld(child);
+    };
+    std::function<void(const QUndoCommand*)> takeFromStep = [&](const QUndoCommand* step) {
+        if (const auto* deletion = dynamic_cast<const DeleteCommand*>(step); deletion && deletion->heldItem())
+            takeHeld(deletion->heldItem());
+        for (int i = 0; i < step->childCount(); ++i)
+            takeFromStep(step->child(i));
+    };
+    for (QGraphicsItem* item : canvas->scene()->items())
+        take(item);
+    for (int i = 0; history && i < history->count(); ++i)
+        takeFromStep(history->command(i));
 }
 
 } // namespace
@@ -251,6 +297,11 @@ bool LevelFileController::writeLevel()
         warn(rewritten == 1
                  ? tr("1 image or sheet path was rewritten to be found from the new folder")
                  : tr("%1 image or sheet paths were rewritten to be found from the new folder").arg(rewritten));
+    if (m_namesReadBeside != m_fileName && !m_namesReadBeside.isEmpty()) {
+        takeWrittenNames(m_canvas, m_context->undoStack, transformer);
+        // The names the level holds now are those of the saved file.
+        m_namesReadBeside = m_fileName;
+    }
     if (const QStringList changed = imagesChangedOnDisk(m_canvas); !changed.isEmpty())
         warn(changed.size() == 1
                  ? tr("1 image changed on disk since it was shown: %1").arg(changed.first())

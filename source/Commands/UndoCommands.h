@@ -127,6 +127,8 @@ public:
     bool mergeWith(const QUndoCommand* other) override;
 
     bool inForce() const { return m_inForce; }
+    // The item while the deletion is in force, else null.
+    QGraphicsItem* heldItem() const { return m_inForce ? m_item.get() : nullptr; }
 
 private:
     UndoItemRef m_item;

@@ -506,6 +506,14 @@ QString IOTransformer::findFile(const QString& name) const
 
 QString IOTransformer::writtenFileName(const QString& name)
 {
+    const QString written = fileNameFromSavedFolder(name);
+    if (written != name)
+        m_rewrittenNames.insert(name);
+    return written;
+}
+
+QString IOTransformer::fileNameFromSavedFolder(const QString& name) const
+{
     if (!isRelativeName(name) || m_namesReadBeside.isEmpty() || m_fileName.empty())
         return name;
     const QString saved = QFile::decodeName(m_fileName.c_str());
@@ -527,7 +535,6 @@ QString IOTransformer::writtenFileName(const QString& name)
         found = name;
     if (!found.isEmpty() && sameFile(found, shown))
         return name;
-    m_rewrittenNames.insert(name);
     // Both resolved, no link is left in either path for ".." to step over.
     return QDir(to).relativeFilePath(shown);
 }

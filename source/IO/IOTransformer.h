@@ -92,6 +92,9 @@ public:
     // every other name comes back as given. Each name rewritten is counted once.
     QString writtenFileName(const QString& name);
     int rewrittenFileCount() const { return int(m_rewrittenNames.size()); }
+    // The name writtenFileName gives, for a name this save did not write (a
+    // sprite whose deletion the history holds), counting nothing.
+    QString fileNameFromSavedFolder(const QString& name) const;
 
     // A file the level names (an image or a sprite sheet) that could not be
     // shown, noted by the reader of its element; each name is counted once.
@@ -130,8 +133,9 @@ public:
     QString heldValuesMessage() const;
 
     // A sprite untied on reading because a later one named the same shape
-    // (a shape carries one sprite); one sentence on them all ("2 sprites
-    // named one shape: sprite a.png was untied"), empty when none was.
+    // (a shape carries one sprite), named by its image and place;
+    // one sentence on them all ("2 sprites named one shape: sprite a.png at
+    // (10, 20) was untied"), empty when none was.
     void noteUntiedSprite(long long shapeId, const QString& sprite);
     QString untiedSpritesMessage() const;
     // A sprite that named a segment, which carries none, read untied where

@@ -168,6 +168,25 @@ QString GraphicItem::storedKey() const
     return m_pixmapKey.isEmpty() ? m_unresolvedKey : m_pixmapKey;
 }
 
+QString spriteNameInMessages(const QGraphicsItem* item)
+{
+    if (!item || item->type() != GraphicItemType)
+        return QString();
+    const auto* sprite = static_cast<const GraphicItem*>(item);
+    const QString image = sprite->spriteSheet()
+        ? getSpriteFileNameFromPixmapKey(sprite->storedKey(), sprite->spriteSheet()->imageFileName())
+        : QFileInfo(sprite->storedKey()).fileName();
+    const QPointF at = sprite->scenePos();
+    return GraphicItem::tr("%1 at (%2, %3)").arg(image, textFromNumber(at.x()), textFromNumber(at.y()));
+}
+
+void GraphicItem::takeImageName(const QString& name)
+{
+    if (m_spriteSheet)
+        return;
+    (m_pixmapKey.isEmpty() ? m_unresolvedKey : m_pixmapKey) = name;
+}
+
 void GraphicItem::setPixmapKey(QString key)
 {
     PixmapCache* cache = PixmapCache::get();
@@ -834,8 +853,7 @@ void GraphicItem::readShapeId(IOTransformer& io)
     }
     // A shape carries one sprite: the last to name it keeps it.
     if (AbstractSyncItem* earlier = ShapeTie::tieAsRead(shape, this)) {
-        auto* untied = dynamic_cast<GraphicItem*>(earlier);
-        io.noteUntiedSprite(id, untied ? untied->pixmapKeyDisplay() : QString());
+        io.noteUntiedSprite(id, spriteNameInMessages(dynamic_cast<QGraphicsItem*>(earlier)));
     }
 }
 

@@ -78,6 +78,9 @@ public:
     // The key written to the level file: the shown key, or for a sprite whose
     // image was never found the key it was asked to show, so saving keeps it.
     QString storedKey() const;
+    // The level now names the sprite's loose image so (a save into another
+    // folder wrote the name to be found from there); it shows what it showed.
+    void takeImageName(const QString& name);
 
     SpriteSheetItem* spriteSheet() const;
     cpSpace* space() const { return m_space; }
@@ -212,5 +215,10 @@ private:
     QColor m_color;
     ExtraAttributes m_extraAttributes;
 };
+
+// How a message names a sprite: its image and where it stands on the canvas
+// ("ball.png at (10, 20)"), which tells apart sprites that show one image.
+// Empty for an item that is no sprite.
+QString spriteNameInMessages(const QGraphicsItem* sprite);
 
 #endif // GRAPHICITEM_H

@@ -31,6 +31,9 @@ public:
 
     // The plist's path as given, which the level stores.
     QString plistFilePath() const { return m_plistPath; }
+    // The level now names the plist so (a save into another folder wrote the
+    // name to be found from there); it is still read from where it was.
+    void takePlistName(const QString& name) { m_plistPath = name; }
     // Where the plist is read from: the path as given, or for a relative one
     // read from a level, the file found beside that level.
     QString plistLocation() const { return m_plistLocation; }

@@ -3,6 +3,7 @@
 #include <QGraphicsItem>
 #include <QUndoStack>
 
+#include "Items/GraphicItem.h"
 #include "Items/Item.h"
 #include "Items/ShapeItem.h"
 #include "Items/ShapeTie.h"
@@ -30,8 +31,8 @@ TieCommand::TieCommand(ShapeItem* shape, QGraphicsItem* sprite)
                     : tr("Tie a sprite to the circle"));
     if (m_shapeEarlierSprite.get()) {
         m_untied = polygon
-            ? tr("A shape carries one sprite: the polygon's earlier sprite was untied")
-            : tr("A shape carries one sprite: the circle's earlier sprite was untied");
+            ? tr("A shape carries one sprite: the polygon's earlier sprite %1 was untied")
+            : tr("A shape carries one sprite: the circle's earlier sprite %1 was untied");
     }
 }
 
@@ -71,15 +72,18 @@ void TieCommand::undo()
     say(false);
 }
 
-void TieCommand::say(bool shown) const
+void TieCommand::say(bool shown)
 {
     QGraphicsItem* sprite = m_sprite.get();
     auto* scene = sprite ? qobject_cast<EditorScene*>(sprite->scene()) : nullptr;
     ProblemSink* sink = scene ? scene->problems() : nullptr;
     if (!sink || m_untied.isEmpty())
         return;
-    if (shown)
-        sink->report(ProblemSink::Note, m_untied);
-    else
-        sink->withdraw(m_untied);
+    if (shown) {
+        // Named where it stands now: a Redo may find it moved with its shape.
+        m_said = m_untied.arg(spriteNameInMessages(m_shapeEarlierSprite.get()));
+        sink->report(ProblemSink::Note, m_said);
+    } else {
+        sink->withdraw(m_said);
+    }
 }

@@ -39,14 +39,17 @@ private:
     TieCommand(ShapeItem* shape, QGraphicsItem* sprite);
 
     // What the sprite's scene shows of the shape's earlier sprite.
-    void say(bool shown) const;
+    void say(bool shown);
 
     QPointer<ShapeItem> m_shape;
     UndoItemRef m_sprite;
     QPointer<ShapeItem> m_spriteEarlierShape;
     UndoItemRef m_shapeEarlierSprite;
     ShapeTie::Standing m_before;
+    // What is said of the shape's earlier sprite (%1 names it), and the
+    // words last said.
     QString m_untied;
+    QString m_said;
 };
 
 #endif // TIECOMMAND_H

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "IO/IOTransformer.h"
 #include "IO/ImageFile.h"
 
@@ -13,20 +16,16 @@ namespace {
 
 PixmapCache* instance = nullptr;
 
-// The file's identity, size and times as they are now; empty when it is not
-// there. Equal states are taken for unchanged bytes when a key is read again.
-QByteArray fileState(const QString& path)
+// How long after its last change a file's times are taken to tell any later
+// write: a write lands in a clock tick of the file system, coarse on some (a
+// second, two on FAT), and one in the tick of the change before leaves the
+// times as they were. Generous, as a file over the network is stamped by the
+// server's clock.
+constexpr qint64 kSettledNanoseconds = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& time)
 {
-    struct stat info;
-    if (path.startsWith(QLatin1Char(':')) || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QByteArray();
-    const long long fields[] = {
-        static_cast<long long>(info.st_dev),          static_cast<long long>(info.st_ino),
-        static_cast<long long>(info.st_size),         static_cast<long long>(info.st_mtim.tv_sec),
-        static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ctim.tv_sec),
-        static_cast<long long>(info.st_ctim.tv_nsec),
-    };
-    return QByteArray(reinterpret_cast<const char*>(fields), sizeof fields);
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 } // namespace
@@ -74,9 +73,8 @@ QPixmap PixmapCache::loadFile(const QString& key, const QString& path, QString* 
 {
     QPixmap pixmap;
     const auto file = m_files.constFind(key);
-    const QByteArray state = fileState(path);
-    if (find(key, &pixmap)
-        && (file == m_files.cend() ? key == path : file->path == path && !state.isEmpty() && file->state == state))
+    const FileState state = fileState(path);
+    if (find(key, &pixmap) && (file == m_files.cend() ? key == path : file->path == path && file->unchanged(state)))
         return pixmap;
     // The state is taken before the read: a change during it shows on the next.
     ReadFile read{path, state, QByteArray()};
@@ -86,12 +84,54 @@ QPixmap PixmapCache::loadFile(const QString& key, const QString& path, QString* 
     return pixmap;
 }
 
-bool PixmapCache::changedOnDisk(const QString& key) const
+void PixmapCache::keepAlsoUnder(const QString& key, const QString& otherKey)
 {
     const auto file = m_files.constFind(key);
-    if (file == m_files.cend() || file->digest.isEmpty() || retrieve(key).isNull())
+    const ReadFile read = file == m_files.cend() ? ReadFile() : *file;
+    insert(otherKey, retrieve(key));
+    if (file != m_files.cend())
+        m_files.insert(otherKey, read);
+}
+
+bool PixmapCache::changedOnDisk(const QString& key)
+{
+    const auto file = m_files.find(key);
+    if (file == m_files.end() || file->digest.isEmpty() || retrieve(key).isNull())
         return false;
-    return imageFileDigest(file->path) != file->digest;
+    const FileState state = fileState(file->path);
+    if (file->unchanged(state))
+        return false;
+    if (imageFileDigest(file->path) != file->digest)
+        return true;
+    // The same bytes: the next save compares with the state taken before they
+    // were read, which may have settled by then.
+    file->state = state;
+    return false;
+}
+
+bool PixmapCache::ReadFile::unchanged(const FileState& now) const
+{
+    return state.settled && !now.fields.isEmpty() && now.fields == state.fields;
+}
+
+PixmapCache::FileState PixmapCache::fileState(const QString& path)
+{
+    FileState state;
+    struct stat info;
+    if (path.startsWith(QLatin1Char(':')) || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long fields[] = {
+        static_cast<long long>(info.st_dev),          static_cast<long long>(info.st_ino),
+        static_cast<long long>(info.st_size),         static_cast<long long>(info.st_mtim.tv_sec),
+        static_cast<long long>(info.st_mtim.tv_nsec), static_cast<long long>(info.st_ctim.tv_sec),
+        static_cast<long long>(info.st_ctim.tv_nsec),
+    };
+    state.fields = QByteArray(reinterpret_cast<const char*>(fields), sizeof fields);
+    const qint64 changed = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+    state.settled = nanoseconds(now) - changed > kSettledNanoseconds;
+    return state;
 }
 
 bool PixmapCache::find(const QString& key, QPixmap* out) const

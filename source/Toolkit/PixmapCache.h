@@ -45,8 +45,13 @@ public:
     QPixmap loadFile(const QString& key, const QString& path, QString* error = nullptr);
     // Whether the file the key's image was read from no longer holds what was
     // read (replaced, removed or moved away since). False for a key whose
-    // image was not read from a file.
-    bool changedOnDisk(const QString& key) const;
+    // image was not read from a file. The file is read only when its identity,
+    // size or times differ from those it had when read, or when those were
+    // too recent to tell a later write.
+    bool changedOnDisk(const QString& key);
+    // What the key holds (the image and the file it was read from) is kept
+    // under the other key too, for a level that now names the file so.
+    void keepAlsoUnder(const QString& key, const QString& otherKey);
     // The image a level names, kept under the name as the level gives it and
     // read from where the level's reader finds that name (beside the level);
     // path is set to that place.
@@ -63,15 +68,27 @@ public:
 private:
     PixmapCache() = default;
 
-    // What loadFile read for a key: the file, its state then (identity, size,
-    // times; cheap to compare on the next read) and a digest of its bytes
-    // (what a save compares, since a file rewritten within one clock tick
-    // may keep its times).
+    // A file's identity, size and times (empty fields for no file), and
+    // whether its times lay far enough in the past, when taken, that any write
+    // after would change them.
+    struct FileState
+    {
+        QByteArray fields;
+        bool settled = false;
+    };
+    static FileState fileState(const QString& path);
+
+    // What loadFile read for a key: the file, its state then (taken before the
+    // read, cheap to compare) and a digest of its bytes (compared when the
+    // state cannot tell).
     struct ReadFile
     {
         QString path;
-        QByteArray state;
+        FileState state;
         QByteArray digest;
+        // The file holds what was read, by its state alone: the same state,
+        // settled when taken.
+        bool unchanged(const FileState& now) const;
     };
 
     QMap<QString, QPixmap> m_pixmaps;

@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -514,7 +515,10 @@ private slots:
     void saveAsElsewhereKeepsFilesFound();
     void saveAsResolvesNamesAndTellsChangedImages_data();
     void saveAsResolvesNamesAndTellsChangedImages();
+    void aSpriteDeletedAcrossSaveAsComesBackFound();
     void saveTellsChangedImagesUntilReloaded();
+    void saveTellsAnImageRewrittenInPlace_data();
+    void saveTellsAnImageRewrittenInPlace();
     void unshownImagesAreCounted_data();
     void unshownImagesAreCounted();
     void statusMessageStaysUntilReplaced();
@@ -1863,7 +1867,7 @@ void TestKFLevelEditor::sameRelativeNameBesideTwoLevels()
 // level or in the working folder does not keep it. A name found only in the
 // working folder, an absolute one and a missing one are written as they were.
 // Reopened, each sprite shows the image it showed; saved again in place,
-// nothing changes.
+// nothing changes and nothing is said: the level holds the names written.
 void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound_data()
 {
     QTest::addColumn<QByteArray>("items");
@@ -1975,6 +1979,7 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
 
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(readAll(saved), text);
+    QCOMPARE(shownProblem(window), QString());
 
     KFLevelEditor again;
     again.openFile(saved);
@@ -1985,8 +1990,10 @@ void TestKFLevelEditor::saveAsElsewhereKeepsFilesFound()
 // Save As into another folder resolves a name beside the old level as the
 // file system does (a link followed before its ".."), so the name written
 // reaches the image the sprite showed; an image replaced, removed or moved on
-// disk after the level was opened is named in the save's message, and one
-// rewritten with the bytes it had is not.
+// disk after the level was opened is named in the save's message, by the name
+// written, and one rewritten with the bytes it had is not. The level then
+// holds the names written: the next Save rewrites none and tells only the
+// images still changed, by those names.
 void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages_data()
 {
     QTest::addColumn<QStringList>("names");
@@ -1998,28 +2005,34 @@ void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages_data()
     // to the temporary folder; "" for nothing).
     QTest::addColumn<QStringList>("reaches");
     QTest::addColumn<QString>("message");
+    // What the next Save says.
+    QTest::addColumn<QString>("again");
     const QString one = QStringLiteral("1 image or sheet path was rewritten to be found from the new folder");
     const QString two = QStringLiteral("2 image or sheet paths were rewritten to be found from the new folder");
+    const QString ball = QStringLiteral("1 image changed on disk since it was shown: ball.png");
     QTest::newRow("a linked folder and ..") << QStringList{"link/../img/x.png"} << QStringList{}
-                                            << QStringList{"deep/img/x.png"} << one;
+                                            << QStringList{"deep/img/x.png"} << one << "";
     QTest::newRow("a linked folder and .. beside a plain name")
         << QStringList{"ball.png", "link/../img/x.png"} << QStringList{}
-        << QStringList{"lvls/ball.png", "deep/img/x.png"} << two;
-    QTest::newRow("plain relative") << QStringList{"ball.png"} << QStringList{} << QStringList{"lvls/ball.png"} << one;
+        << QStringList{"lvls/ball.png", "deep/img/x.png"} << two << "";
+    QTest::newRow("plain relative") << QStringList{"ball.png"} << QStringList{} << QStringList{"lvls/ball.png"} << one
+                                    << "";
     QTest::newRow("rewritten with the same bytes") << QStringList{"ball.png"} << QStringList{"same:ball.png"}
-                                                   << QStringList{"lvls/ball.png"} << one;
+                                                   << QStringList{"lvls/ball.png"} << one << "";
     QTest::newRow("replaced") << QStringList{"ball.png"} << QStringList{"replace:ball.png"}
                               << QStringList{"lvls/ball.png"}
-                              << one + "; 1 image changed on disk since it was shown: ball.png";
-    QTest::newRow("removed") << QStringList{"ball.png"} << QStringList{"remove:ball.png"} << QStringList{""}
-                             << "1 image changed on disk since it was shown: ball.png";
-    QTest::newRow("moved") << QStringList{"ball.png"} << QStringList{"move:ball.png"} << QStringList{""}
-                           << "1 image changed on disk since it was shown: ball.png";
+                              << one + "; 1 image changed on disk since it was shown: ../lvls/ball.png"
+                              << "1 image changed on disk since it was shown: ../lvls/ball.png";
+    QTest::newRow("removed") << QStringList{"ball.png"} << QStringList{"remove:ball.png"} << QStringList{""} << ball
+                             << ball;
+    QTest::newRow("moved") << QStringList{"ball.png"} << QStringList{"move:ball.png"} << QStringList{""} << ball
+                           << ball;
+    const QString both
+        = QStringLiteral("2 images changed on disk since they were shown: ../deep/img/x.png, ball.png");
     QTest::newRow("two changed, one through the link")
         << QStringList{"link/../img/x.png", "ball.png", "tree.png"}
         << QStringList{"replace:../deep/img/x.png", "remove:ball.png"}
-        << QStringList{"deep/img/x.png", "", "lvls/tree.png"}
-        << two + "; 2 images changed on disk since they were shown: ball.png, link/../img/x.png";
+        << QStringList{"deep/img/x.png", "", "lvls/tree.png"} << two + "; " + both << both;
 }
 
 void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
@@ -2028,6 +2041,7 @@ void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
     QFETCH(QStringList, changes);
     QFETCH(QStringList, reaches);
     QFETCH(QString, message);
+    QFETCH(QString, again);
     QTemporaryDir dir;
     const QString lvls = dir.filePath(QStringLiteral("lvls"));
     QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/ball.png")));
@@ -2087,10 +2101,51 @@ void TestKFLevelEditor::saveAsResolvesNamesAndTellsChangedImages()
             QCOMPARE(written[i], names[i]);
     }
 
-    // Said again by the next Save, of the same files.
+    QStringList held;
+    for (GraphicItem* sprite : itemsOf<GraphicItem>(window, GraphicItemType))
+        held << sprite->storedKey();
+    held.sort();
+    written.sort();
+    QCOMPARE(held, written);
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
-    QCOMPARE(shownProblem(window), message);
+    QCOMPARE(shownProblem(window), again);
     QCOMPARE(readAll(saved), text);
+}
+
+// A sprite deleted before a Save As into another folder, and given back by
+// Undo after it, is saved under a name that finds its image from there.
+void TestKFLevelEditor::aSpriteDeletedAcrossSaveAsComesBackFound()
+{
+    QTemporaryDir dir;
+    const QString lvls = dir.filePath(QStringLiteral("lvls"));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/ball.png")));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+    const QString level = lvls + QStringLiteral("/level.kfml");
+    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+    WorkingFolder working(dir.path());
+
+    KFLevelEditor window;
+    window.openFile(level);
+    const QList<GraphicItem*> sprites = itemsOf<GraphicItem>(window, GraphicItemType);
+    QCOMPARE(sprites.size(), 1);
+    EditorView* canvas = window.form().editorView;
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    canvas->editorScene()->sendEvent(sprites.first(), &del);
+    QVERIFY(itemsOf<GraphicItem>(window, GraphicItemType).isEmpty());
+    const QString saved = dir.filePath(QStringLiteral("other/level.kfml"));
+    chooseFile(saved);
+    QTest::mouseClick(window.form().saveAsButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), saved);
+
+    window.form().actionUndo->trigger();
+    QCOMPARE(itemsOf<GraphicItem>(window, GraphicItemType).size(), 1);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), QString());
+    QVERIFY2(readAll(saved).contains("file=\"../lvls/ball.png\""), readAll(saved).constData());
+    KFLevelEditor again;
+    again.openFile(saved);
+    QCOMPARE(shownProblem(again), QString());
 }
 
 // Save in place names the images changed on disk too, a sprite placed from
@@ -2127,6 +2182,63 @@ void TestKFLevelEditor::saveTellsChangedImagesUntilReloaded()
                                  QStringLiteral("ball.png %1x%2").arg(now.width()).arg(now.height())}));
     QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
     QCOMPARE(shownProblem(window), QString());
+}
+
+// A save reads an image only when its file's identity, size or times differ
+// from those it had when shown (or were too recent to tell): a rewrite in
+// place keeps the file and its size, and one that sets its times back keeps
+// its modification time, yet each is told, by every Save; the same bytes
+// written again, or new times alone, are not.
+void TestKFLevelEditor::saveTellsAnImageRewrittenInPlace_data()
+{
+    QTest::addColumn<bool>("otherBytes");
+    QTest::addColumn<bool>("timesSetBack");
+    QTest::addColumn<QString>("message");
+    const QString told = QStringLiteral("1 image changed on disk since it was shown: ball.png");
+    QTest::newRow("other bytes of the same size") << true << false << told;
+    QTest::newRow("other bytes of the same size, times set back") << true << true << told;
+    QTest::newRow("the same bytes") << false << false << "";
+    QTest::newRow("the same bytes, times set back") << false << true << "";
+}
+
+void TestKFLevelEditor::saveTellsAnImageRewrittenInPlace()
+{
+    QFETCH(bool, otherBytes);
+    QFETCH(bool, timesSetBack);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("ball.png"));
+    QVERIFY(copyTo(QStringLiteral("ball.png"), image));
+    const QString level = dir.filePath(QStringLiteral("level.kfml"));
+    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
+    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+
+    KFLevelEditor window;
+    window.openFile(level);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &before), 0);
+    QByteArray bytes = readAll(image);
+    if (otherBytes)
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x5a);
+    {
+        // In place: the same file, opened without truncation.
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    if (timesSetBack) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(image).constData(), times, 0), 0);
+    }
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(image).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(shownProblem(window), message);
 }
 
 // Images and sheets that cannot be shown are counted, each file once, in one

@@ -1125,7 +1125,8 @@ void TestLevelCommands::undoOfATieUnties()
     }
     QCOMPARE(sprite->scenePos(), QPointF(-100, 0));
     QCOMPARE(sprite->rotation(), 10.0);
-    const QString untied = QStringLiteral("the %1's earlier sprite was untied").arg(kind);
+    // Named by its image and place, among sprites that show one image.
+    const QString untied = QStringLiteral("the %1's earlier sprite ball.png at (100, 50) was untied").arg(kind);
 
     // Grabbed by its corner, beside a shape it may be tied to; the pointer ends on the shape.
     shiftDrag(window, QPointF(-92.5, 7.5), QPointF(100, 50));
@@ -1155,6 +1156,10 @@ void TestLevelCommands::undoOfATieUnties()
     window.form().actionRedo->trigger();
     QCOMPARE(tiedShape(sprite), host);
     QCOMPARE(sprite->scenePos(), QPointF(150, 80));
+    // Named where it stands then.
+    QCOMPARE(shownProblem(window).contains(QString(untied).replace(QStringLiteral("(100, 50)"),
+                                                                    QStringLiteral("(150, 80)"))),
+             shapeCarriedOne);
     QCOMPARE(sprite->rotation(), 30.0);
     if (earlierHost)
         QCOMPARE(tiedSprite(earlierHost), nullptr);

@@ -511,13 +511,15 @@ void TestShapeTie::undoAndRedoTieOntoTheShapeAsItStandsNow()
 }
 
 // A shape carries one sprite: a file in which more name one shape opens with
-// the last of them tied, and says which were untied.
+// the last of them tied, and says which were untied, by image and place.
 void TestShapeTie::spritesNamingOneShapeAreTold_data()
 {
     QTest::addColumn<int>("copies");
     QTest::addColumn<QString>("said");
-    QTest::newRow("two") << 2 << "2 sprites named one shape: sprite copy1.png was untied";
-    QTest::newRow("three") << 3 << "3 sprites named one shape: sprites copy1.png, copy2.png were untied";
+    QTest::newRow("two") << 2 << "2 sprites named one shape: sprite copy1.png at (100, 50) was untied";
+    QTest::newRow("three") << 3
+                           << "3 sprites named one shape: sprites copy1.png at (100, 50), copy2.png at (100, 50) were "
+                              "untied";
     QTest::newRow("one") << 1 << "";
 }
 
