@@ -23,6 +23,12 @@
 
 #include "KFLevelEditor.h"
 
+// Outside the namespace: the resource's initialiser is a global function.
+inline void initWindowBenchIcons()
+{
+    Q_INIT_RESOURCE(images);
+}
+
 namespace windowbench {
 
 // Settings go to a folder of this run, never the user's; windows draw offscreen.
@@ -43,6 +49,33 @@ inline void dropDebugOutput()
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
 }
+
+// A window benchmark's process, made first thing in main: set up as above,
+// with the application and the window's icons, and a scratch folder of this
+// run that also holds the settings.
+class Process
+{
+public:
+    Process(int& argc, char** argv)
+        : m_prepared(prepare(m_scratch))
+        , m_app(argc, argv)
+    {
+        initWindowBenchIcons();
+    }
+    const QTemporaryDir& scratch() const { return m_scratch; }
+
+private:
+    static bool prepare(const QTemporaryDir& scratch)
+    {
+        prepareProcess(scratch.filePath(QStringLiteral("settings")));
+        dropDebugOutput();
+        return true;
+    }
+
+    QTemporaryDir m_scratch;
+    bool m_prepared;
+    QApplication m_app;
+};
 
 // What the editor leaves to the event loop (deferred deletions of merged nodes
 // and deleted items, the scene's index and rectangle updates) runs as the loop

@@ -108,11 +108,7 @@ Figures measure(KFLevelEditor& window, const QString& path, Holder holder)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir scratch;
-    windowbench::prepareProcess(scratch.filePath(QStringLiteral("settings")));
-    windowbench::dropDebugOutput();
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(images);
+    windowbench::Process process(argc, argv);
 
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("ball.png"));

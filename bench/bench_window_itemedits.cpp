@@ -59,7 +59,7 @@ double timeDelete(QGraphicsScene* scene, QGraphicsItem* item)
     });
 }
 
-void deleteBodyWithJoints(KFLevelEditor& window, QTemporaryDir& dir)
+void deleteBodyWithJoints(KFLevelEditor& window, const QTemporaryDir& dir)
 {
     std::printf("Delete on a body with joints (ms)\n");
     for (int joints : {0, 2000, 4000}) {
@@ -96,7 +96,7 @@ std::string polygonLevel(int vertices)
            "b=\"30\" pts=\"" + pts + "\"/>\n</view>\n";
 }
 
-void deletePolygonVertex(KFLevelEditor& window, QTemporaryDir& dir)
+void deletePolygonVertex(KFLevelEditor& window, const QTemporaryDir& dir)
 {
     std::printf("\nOne Delete of a polygon vertex (ms)\n");
     for (int vertices : {16000, 100000}) {
@@ -126,11 +126,8 @@ void deletePolygonVertex(KFLevelEditor& window, QTemporaryDir& dir)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    prepareProcess(dir.filePath(QStringLiteral("settings")));
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(images);
-    dropDebugOutput();
+    Process process(argc, argv);
+    const QTemporaryDir& dir = process.scratch();
 
     KFLevelEditor window;
     deleteBodyWithJoints(window, dir);

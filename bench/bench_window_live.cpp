@@ -405,11 +405,7 @@ void benchPaint(int rounds)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir scratch;
-    prepareProcess(scratch.filePath(QStringLiteral("settings")));
-    dropDebugOutput();
-    Q_INIT_RESOURCE(images);
-    QApplication app(argc, argv);
+    Process process(argc, argv);
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
     if (argc > 2) {
         benchLive(std::max(1, std::atoi(argv[2])), frames);

@@ -67,7 +67,7 @@ double timeSave(KFLevelEditor& window)
     return milliseconds([&] { window.levelFiles().save(); });
 }
 
-void openAndSaveMixed(KFLevelEditor& window, QTemporaryDir& dir, const QString& sprite)
+void openAndSaveMixed(KFLevelEditor& window, const QTemporaryDir& dir, const QString& sprite)
 {
     std::printf("Open and save of mixed levels (median of the rounds, ms)\n");
     std::printf("%8s %10s %12s %10s %14s\n", "items", "open", "parse alone", "save", "open / half");
@@ -101,7 +101,7 @@ std::string segmentRun(int count, double gap)
     return body;
 }
 
-void openSegmentChain(KFLevelEditor& window, QTemporaryDir& dir)
+void openSegmentChain(KFLevelEditor& window, const QTemporaryDir& dir)
 {
     std::printf("\nOpen of physics segments (ms)\n");
     struct Row { const char* name; int count; double gap; };
@@ -113,7 +113,7 @@ void openSegmentChain(KFLevelEditor& window, QTemporaryDir& dir)
     }
 }
 
-void clearAfterShapes(KFLevelEditor& window, QTemporaryDir& dir)
+void clearAfterShapes(KFLevelEditor& window, const QTemporaryDir& dir)
 {
     std::printf("\nClear after many shapes (ms)\n");
     struct Row { const char* name; int count; bool onStatic; };
@@ -138,11 +138,8 @@ void clearAfterShapes(KFLevelEditor& window, QTemporaryDir& dir)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    prepareProcess(dir.filePath(QStringLiteral("settings")));
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(images);
-    dropDebugOutput();
+    Process process(argc, argv);
+    const QTemporaryDir& dir = process.scratch();
 
     const QString sprite = writeSpriteImage(dir.path());
     KFLevelEditor window;

@@ -90,11 +90,8 @@ Run timeSaves(KFLevelEditor& window)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    prepareProcess(dir.filePath(QStringLiteral("settings")));
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(images);
-    dropDebugOutput();
+    Process process(argc, argv);
+    const QTemporaryDir& dir = process.scratch();
 
     qint64 largeBytes = 0;
     qint64 smallBytes = 0;

@@ -137,11 +137,7 @@ void report(const char* what, int count, const Phases& window, const Phases& bar
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir scratch;
-    prepareProcess(scratch.filePath(QStringLiteral("settings")));
-    dropDebugOutput();
-    Q_INIT_RESOURCE(images);
-    QApplication app(argc, argv);
+    Process process(argc, argv);
 
     std::printf("window = KFLevelEditor shown offscreen; bare = the canvas and its undo stack alone\n");
     if (argc > 1) {
