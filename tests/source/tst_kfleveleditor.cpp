@@ -503,8 +503,8 @@ private slots:
     void spriteScalesHeldAtTheBoundAreTold();
     void valuesPastThePanelAreHeldOnOpen_data();
     void valuesPastThePanelAreHeldOnOpen();
-    void returnLeavesAPhysicsValuePastThePanel_data();
-    void returnLeavesAPhysicsValuePastThePanel();
+    void returnLeavesAPhysicsValueAsItWas_data();
+    void returnLeavesAPhysicsValueAsItWas();
     void textHoldsWhatASaveKeeps_data();
     void textHoldsWhatASaveKeeps();
     void textEditsLikeATextField_data();
@@ -1532,29 +1532,31 @@ void TestKFLevelEditor::valuesPastThePanelAreHeldOnOpen()
     QCOMPARE(value(), held);
 }
 
-void TestKFLevelEditor::returnLeavesAPhysicsValuePastThePanel_data()
+void TestKFLevelEditor::returnLeavesAPhysicsValueAsItWas_data()
 {
-    // The item by its id in the physics file, its row and the value the row's object holds.
-    QTest::addColumn<QString>("item");
+    // The item: the pin, or the circle whose body stands at that x.
+    QTest::addColumn<int>("place");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("a pin's infinite max force") << "pin" << "maxForce" << QVariant(float(INFINITY));
-    QTest::newRow("a pin's infinite max bias") << "pin" << "maxBias" << QVariant(float(INFINITY));
-    QTest::newRow("a static body's mass") << "static" << "Mass" << QVariant(float(INFINITY));
-    QTest::newRow("a static body's moment") << "static" << "Moment" << QVariant(float(INFINITY));
-    QTest::newRow("a mass of 1e15") << "heavy" << "Mass" << QVariant(float(1e15));
-    QTest::newRow("a body turned 1e9 radians") << "turned" << "Rotation" << QVariant(float(degreesFromRadians(1e9)));
+    const int pin = -1;
+    QTest::newRow("a pin's infinite max force") << pin << "maxForce" << QVariant(float(INFINITY));
+    QTest::newRow("a pin's infinite max bias") << pin << "maxBias" << QVariant(float(INFINITY));
+    QTest::newRow("a static body's mass") << 200 << "Mass" << QVariant(float(INFINITY));
+    QTest::newRow("a static body's moment") << 200 << "Moment" << QVariant(float(INFINITY));
+    QTest::newRow("a mass of 1e15") << 100 << "Mass" << QVariant(float(1e15));
+    QTest::newRow("a body turned 1e9 radians") << 300 << "Rotation" << QVariant(float(degreesFromRadians(1e9)));
     // The text of a point shows six digits.
-    QTest::newRow("a body's place of seven digits") << "far" << "Position" << QVariant(QPointF(1234567, 0));
-    QTest::newRow("a mass within the panel") << "light" << "Mass" << QVariant(2.0f);
+    QTest::newRow("a body's place of seven digits") << 1234567 << "Position" << QVariant(QPointF(1234567, 0));
+    QTest::newRow("a mass within the panel") << 0 << "Mass" << QVariant(2.0f);
 }
 
-// A physics value the panel's editor cannot show (its range ends at
-// 2147483647) is left as it is by opening the row's editor and pressing
-// Return: the item keeps it and the physics file saves as before.
-void TestKFLevelEditor::returnLeavesAPhysicsValuePastThePanel()
+// A physics value the panel's editor cannot show in full (past its range's
+// end at 2147483647, or past the six digits of a point's text) is left as it
+// is by opening the row's editor and pressing Return: the item keeps it and
+// the physics file saves as before.
+void TestKFLevelEditor::returnLeavesAPhysicsValueAsItWas()
 {
-    QFETCH(QString, item);
+    QFETCH(int, place);
     QFETCH(QString, row);
     QFETCH(QVariant, value);
     const QString common = QStringLiteral("<sensor>0</sensor><e>0</e><u>0</u><surface_v x=\"0\" y=\"0\"/>"
@@ -1590,15 +1592,10 @@ void TestKFLevelEditor::returnLeavesAPhysicsValuePastThePanel()
     QGraphicsItem* shown = nullptr;
     const QList<QGraphicsItem*> items = window.form().editorView->editorScene()->items();
     for (QGraphicsItem* candidate : items) {
-        if (item == QLatin1String("pin") ? candidate->type() == PinJointItemType
-                                         : candidate->type() == CircleShapeItemType) {
-            const auto* shape = dynamic_cast<ShapeItem*>(candidate);
-            const double x = shape ? cpBodyGetPosition(cpShapeGetBody(shape->cpshape())).x : 0;
-            const QStringList places{QStringLiteral("light"), QStringLiteral("heavy"), QStringLiteral("static"),
-                                     QStringLiteral("turned")};
-            if (!shape || (item == QLatin1String("far") ? x == 1234567 : int(places.indexOf(item)) * 100 == int(x)))
-                shown = candidate;
-        }
+        const auto* shape = candidate->type() == CircleShapeItemType ? dynamic_cast<ShapeItem*>(candidate) : nullptr;
+        if (place < 0 ? candidate->type() == PinJointItemType
+                      : shape && cpBodyGetPosition(cpShapeGetBody(shape->cpshape())).x == place)
+            shown = candidate;
     }
     QVERIFY(shown);
     auto* object = dynamic_cast<QObject*>(shown);
