@@ -48,6 +48,7 @@
 #include "actions/CCActionManager.h"
 #include "GuiTestMain.h"
 #include "Items/CircleShapeItem.h"
+#include "Items/ShapeItem.h"
 #include "Items/ShapeTie.h"
 #include "Items/ConstraintItem.h"
 #include "Items/ColorMarkerItem.h"
@@ -502,6 +503,8 @@ private slots:
     void spriteScalesHeldAtTheBoundAreTold();
     void valuesPastThePanelAreHeldOnOpen_data();
     void valuesPastThePanelAreHeldOnOpen();
+    void returnLeavesAPhysicsValueAsItWas_data();
+    void returnLeavesAPhysicsValueAsItWas();
     void textHoldsWhatASaveKeeps_data();
     void textHoldsWhatASaveKeeps();
     void textEditsLikeATextField_data();
@@ -1527,6 +1530,97 @@ void TestKFLevelEditor::valuesPastThePanelAreHeldOnOpen()
     QTest::keyClick(editor, Qt::Key_Return);
     settlePanels();
     QCOMPARE(value(), held);
+}
+
+void TestKFLevelEditor::returnLeavesAPhysicsValueAsItWas_data()
+{
+    // The item: the pin, or the circle whose body stands at that x.
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QVariant>("value");
+    const int pin = -1;
+    QTest::newRow("a pin's infinite max force") << pin << "maxForce" << QVariant(float(INFINITY));
+    QTest::newRow("a pin's infinite max bias") << pin << "maxBias" << QVariant(float(INFINITY));
+    QTest::newRow("a static body's mass") << 200 << "Mass" << QVariant(float(INFINITY));
+    QTest::newRow("a static body's moment") << 200 << "Moment" << QVariant(float(INFINITY));
+    QTest::newRow("a mass of 1e15") << 100 << "Mass" << QVariant(float(1e15));
+    QTest::newRow("a body turned 1e9 radians") << 300 << "Rotation" << QVariant(float(degreesFromRadians(1e9)));
+    // The text of a point shows six digits.
+    QTest::newRow("a body's place of seven digits") << 1234567 << "Position" << QVariant(QPointF(1234567, 0));
+    QTest::newRow("a mass within the panel") << 0 << "Mass" << QVariant(2.0f);
+}
+
+// A physics value the panel's editor cannot show in full (past its range's
+// end at 2147483647, or past the six digits of a point's text) is left as it
+// is by opening the row's editor and pressing Return: the item keeps it and
+// the physics file saves as before.
+void TestKFLevelEditor::returnLeavesAPhysicsValueAsItWas()
+{
+    QFETCH(int, place);
+    QFETCH(QString, row);
+    QFETCH(QVariant, value);
+    const QString common = QStringLiteral("<sensor>0</sensor><e>0</e><u>0</u><surface_v x=\"0\" y=\"0\"/>"
+                                          "<collision_type>0</collision_type><group>0</group><layers>1</layers>");
+    auto circle = [&](int id, int x, const QString& mass, const QString& angle) {
+        return QStringLiteral("<shape type=\"circle\"><offset x=\"0\" y=\"0\"/><radius>5</radius><id>%1</id>"
+                              "<body_id>%2</body_id>%3<body><id>%2</id><mass>%4</mass><inertia>%4</inertia>"
+                              "<p x=\"%5\" y=\"0\"/><v x=\"0\" y=\"0\"/><f x=\"0\" y=\"0\"/><a>%6</a><w>0</w><t>0</t>"
+                              "</body></shape>")
+            .arg(id).arg(id + 1).arg(common, mass).arg(x).arg(angle);
+    };
+    const QString physics = QStringLiteral("<space>") + circle(1, 0, QStringLiteral("2"), QStringLiteral("0"))
+        + circle(3, 100, QStringLiteral("1e15"), QStringLiteral("0"))
+        + circle(5, 200, QStringLiteral("INF"), QStringLiteral("0"))
+        + circle(7, 300, QStringLiteral("2"), QStringLiteral("1e9"))
+        + circle(9, 1234567, QStringLiteral("2"), QStringLiteral("0"))
+        + QStringLiteral("<constraint type=\"pin\"><anchr1 x=\"0\" y=\"0\"/><anchr2 x=\"0\" y=\"0\"/><dist>100</dist>"
+                         "<jnAcc>0</jnAcc><id>11</id><body_a_id>2</body_a_id><body_b_id>4</body_b_id>"
+                         "<maxForce>INF</maxForce><biasCoef>0.1</biasCoef><maxBias>INF</maxBias></constraint>"
+                         "</space>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("physics.kfml"));
+    const QString physicsPath = path + QStringLiteral(".phyxml");
+    QVERIFY(writeTextFile(path, QStringLiteral("<view/>")));
+    QVERIFY(writeTextFile(physicsPath, physics));
+    KFLevelEditor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    chooseFile(path);
+    QTest::mouseClick(window.form().openButton, Qt::LeftButton);
+    QCOMPARE(window.currentFileName(), path);
+
+    QGraphicsItem* shown = nullptr;
+    const QList<QGraphicsItem*> items = window.form().editorView->editorScene()->items();
+    for (QGraphicsItem* candidate : items) {
+        const auto* shape = candidate->type() == CircleShapeItemType ? dynamic_cast<ShapeItem*>(candidate) : nullptr;
+        if (place < 0 ? candidate->type() == PinJointItemType
+                      : shape && cpBodyGetPosition(cpShapeGetBody(shape->cpshape())).x == place)
+            shown = candidate;
+    }
+    QVERIFY(shown);
+    auto* object = dynamic_cast<QObject*>(shown);
+    QVERIFY(object);
+    const QByteArray name = row.toLatin1();
+    QCOMPARE(object->property(name.constData()), value);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    const QByteArray saved = readAll(physicsPath);
+    QVERIFY(!saved.isEmpty());
+
+    shown->setSelected(true);
+    settlePanels();
+    QPropertyEditorWidget* panel = window.form().propertyEditor;
+    const QModelIndex cell = panelValue(panel, row);
+    QVERIFY(cell.isValid());
+    panel->setCurrentIndex(cell);
+    panel->edit(cell);
+    QWidget* editor = panel->indexWidget(cell);
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    settlePanels();
+    QCOMPARE(object->property(name.constData()), value);
+    QTest::mouseClick(window.form().saveButton, Qt::LeftButton);
+    QCOMPARE(readAll(physicsPath), saved);
 }
 
 void TestKFLevelEditor::textHoldsWhatASaveKeeps_data()

@@ -4,6 +4,7 @@
 #include <QMetaProperty>
 #include <QSpinBox>
 
+#include "LoadedValue.h"
 #include "NumberEditor.h"
 #include "propertyeditor/ColorCombo.h"
 #include "propertyeditor/NumberRange.h"
@@ -16,6 +17,15 @@ const char* const kHeldFromEditor = "heldFromEditor";
 bool isNumber(int typeId)
 {
     return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
+
+// The value a number editor's value stands for: the row's value it was loaded
+// from while it still shows that. Return emits valueChanged, and the commit
+// follows it: an untouched editor writes the row's value back through both.
+QVariant meantBy(const QWidget* editor, const QVariant& shown)
+{
+    const QVariant loaded = loadedValueStillShown(editor, shown);
+    return loaded.isValid() ? loaded : shown;
 }
 
 // Whether the object holds what was written, as the property's type keeps it:
@@ -47,8 +57,9 @@ void Property::setValue(const QVariant& value)
         m_propertyObject->setProperty(objectName().toLocal8Bit().constData(), value);
 }
 
-void Property::writeFromEditor(QWidget* editor, const QVariant& value)
+void Property::writeFromEditor(QWidget* editor, const QVariant& shown)
 {
+    const QVariant value = meantBy(editor, shown);
     setValue(value);
     const QVariant held = this->value();
     if (!holdsWritten(held, value)) {
@@ -129,13 +140,13 @@ QVariant Property::editorData(QWidget* editor)
     const int type = value(Qt::UserRole).typeId();
     if (type == QMetaType::Int) {
         if (auto* spin = qobject_cast<QSpinBox*>(editor))
-            return QVariant(spin->value());
+            return meantBy(spin, QVariant(spin->value()));
     } else if (type == QMetaType::QColor) {
         if (auto* combo = qobject_cast<ColorCombo*>(editor))
             return QVariant(combo->color());
     } else if (isNumber(type)) {
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor))
-            return QVariant(spin->value());
+            return meantBy(spin, QVariant(spin->value()));
     }
     return QVariant();
 }
@@ -161,6 +172,7 @@ bool Property::setEditorData(QWidget* editor, const QVariant& data)
         // Blocked so that loading does not write back through the live connection.
         const QSignalBlocker blocker(spin);
         spin->setValue(data.toInt());
+        noteLoaded(spin, data, QVariant(spin->value()));
         return true;
     }
     if (type == QMetaType::QColor) {
@@ -176,6 +188,7 @@ bool Property::setEditorData(QWidget* editor, const QVariant& data)
             return false;
         const QSignalBlocker blocker(spin);
         spin->setValue(data.toDouble());
+        noteLoaded(spin, data, QVariant(spin->value()));
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QPointer>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QPointF>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <utility>
 
+#include "LoadedValue.h"
 #include "propertyeditor/PlainToolTip.h"
 #include "propertyeditor/Property.h"
 #include "propertyeditor/QPropertyModel.h"
@@ -42,6 +44,14 @@ bool rowCommits(int typeId)
 bool rowEdits(int typeId)
 {
     return rowCommits(typeId) || typeId == QMetaType::QPointF;
+}
+
+// The value of the editor's user property (a line edit's text), which Qt's
+// stock editors are loaded with and read from.
+QVariant userValueOf(const QWidget* editor)
+{
+    const QMetaProperty property = editor->metaObject()->userProperty();
+    return property.isValid() ? property.read(editor) : QVariant();
 }
 
 // Relays an editor's "editFinished()" (a signal found by name) to a function;
@@ -116,6 +126,9 @@ void QVariantDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (row && rowEdits(data.typeId()) && row->setEditorData(editor, data))
         return;
     QItemDelegate::setEditorData(editor, index);
+    // A stock editor may show less than the value: a point's text holds six digits.
+    if (row && editor)
+        noteLoaded(editor, row->value(Qt::UserRole), userValueOf(editor));
 }
 
 void QVariantDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -125,6 +138,13 @@ void QVariantDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         const QVariant data = row->editorData(editor);
         if (data.isValid()) {
             model->setData(index, data, Qt::EditRole);
+            return;
+        }
+    }
+    if (row && editor) {
+        const QVariant loaded = loadedValueStillShown(editor, userValueOf(editor));
+        if (loaded.isValid()) {
+            model->setData(index, loaded, Qt::EditRole);
             return;
         }
     }

@@ -103,6 +103,35 @@ private:
     float m_weight = 1;
 };
 
+// Holds values a number editor may not show as they are, and keeps every
+// value written to it.
+class WideSample : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double ratio READ ratio WRITE setRatio USER true)
+    Q_PROPERTY(float weight READ weight WRITE setWeight USER true)
+    Q_PROPERTY(int count READ count WRITE setCount USER true)
+    Q_PROPERTY(QPointF position READ position WRITE setPosition USER true)
+
+public:
+    double ratio() const { return m_ratio; }
+    void setRatio(double ratio) { written << ratio; m_ratio = ratio; }
+    float weight() const { return m_weight; }
+    void setWeight(float weight) { written << weight; m_weight = weight; }
+    int count() const { return m_count; }
+    void setCount(int count) { written << count; m_count = count; }
+    QPointF position() const { return m_position; }
+    void setPosition(const QPointF& position) { written << position; m_position = position; }
+
+    QVariantList written;
+
+private:
+    double m_ratio = 0;
+    float m_weight = 0;
+    int m_count = 0;
+    QPointF m_position;
+};
+
 // A value type of the program's own, which only a registered callback can edit.
 struct Span
 {

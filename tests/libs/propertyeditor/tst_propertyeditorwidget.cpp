@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -91,6 +92,8 @@ private slots:
     void numberEditorShowsTheDecimalsItNeeds();
     void editorShowsWhatTheObjectTook_data();
     void editorShowsWhatTheObjectTook();
+    void returnWritesBackWhatTheEditorCannotShow_data();
+    void returnWritesBackWhatTheEditorCannotShow();
 };
 
 void TestPropertyEditorWidget::showsObjects()
@@ -465,6 +468,58 @@ void TestPropertyEditorWidget::editorShowsWhatTheObjectTook()
     pressReturn(editor);
     QVERIFY(!panel.indexWidget(index));
     QCOMPARE(index.data(Qt::EditRole), asHeldBy(index, thenShown.toDouble()));
+}
+
+void TestPropertyEditorWidget::returnWritesBackWhatTheEditorCannotShow_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("typed"); // the value after "7" is typed over it
+    QTest::newRow("infinite") << "WideSample/ratio" << "ratio" << QVariant(double(INFINITY)) << QVariant(7.0);
+    QTest::newRow("past the range") << "WideSample/ratio" << "ratio" << QVariant(-1e15) << QVariant(7.0);
+    QTest::newRow("finer than the decimals") << "WideSample/ratio" << "ratio" << QVariant(1e-40) << QVariant(7.0);
+    QTest::newRow("a float past the range") << "WideSample/weight" << "weight" << QVariant(1e15f) << QVariant(7.0f);
+    QTest::newRow("the lowest int") << "WideSample/count" << "count" << QVariant(int(INT_MIN)) << QVariant(7);
+    QTest::newRow("a point's x past the range")
+        << "WideSample/position/x" << "position" << QVariant(QPointF(4294967296.0, 1)) << QVariant(QPointF(7, 1));
+    QTest::newRow("a point's text of six digits")
+        << "WideSample/position" << "position" << QVariant(QPointF(1234567, 0.1)) << QVariant(QPointF(7, 0));
+}
+
+// An editor loaded with a value it cannot show as it is shows the nearest it
+// can; Return without a change writes the value back as it was, a change
+// writes what was typed.
+void TestPropertyEditorWidget::returnWritesBackWhatTheEditorCannotShow()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, typed);
+
+    QPropertyEditorWidget panel;
+    panel.show();
+    WideSample sample;
+    const QByteArray name = property.toLatin1();
+    sample.setProperty(name.constData(), value);
+    sample.written.clear();
+    panel.setObject(&sample);
+    const QModelIndex index = valueIndex(panel.model(), path);
+    QWidget* editor = openEditor(panel, path);
+    QVERIFY(editor);
+    QVERIFY(editor->metaObject()->userProperty().read(editor) != value);
+    pressReturn(editor);
+    QVERIFY(!panel.indexWidget(index));
+    QCOMPARE(sample.property(name.constData()), value);
+    for (const QVariant& written : std::as_const(sample.written))
+        QCOMPARE(written, value);
+
+    editor = openEditor(panel, path);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    pressReturn(editor);
+    QCOMPARE(sample.property(name.constData()), typed);
 }
 
 QTEST_MAIN(TestPropertyEditorWidget)

@@ -32,6 +32,8 @@ public:
     // uses the stock one.
     virtual QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option);
     // Invalid when the editor is not the kind createEditor makes for the value.
+    // An editor still showing what it was loaded with gives the row's value as
+    // loaded: a number editor holds an infinite one at its range's end.
     virtual QVariant editorData(QWidget* editor);
     // False when this row cannot load the editor; loading never writes the object.
     virtual bool setEditorData(QWidget* editor, const QVariant& data);
@@ -50,7 +52,9 @@ private:
     // refresh this write brings about does not load it back into the text
     // being typed. Where the object holds another value than the one written
     // (it refused it, or held it within a bound), the editor shows what it holds.
-    void writeFromEditor(QWidget* editor, const QVariant& value);
+    // An editor still showing what it was loaded with writes the row's value
+    // it was loaded from, as a commit of it does.
+    void writeFromEditor(QWidget* editor, const QVariant& shown);
 
     QPointer<QObject> m_propertyObject;
     QString m_hints;

@@ -6,7 +6,9 @@
 // Item delegate of the property tree. For the value types the rows handle it
 // lets the row under the index make, load and read the editor; everything else
 // gets Qt's stock editors. It applies the row's editor hints to every new editor,
-// and commits and closes an editor as soon as it emits "editFinished()".
+// and commits and closes an editor as soon as it emits "editFinished()". An
+// editor that still shows what it was loaded with commits the row's value as
+// it was, which the editor may not have shown in full.
 class QVariantDelegate : public QItemDelegate
 {
     Q_OBJECT
