@@ -59,8 +59,10 @@ public:
             if (auto* dialog = qobject_cast<QInputDialog*>(watched)) {
                 QFont titleFont = dialog->font();
                 titleFont.setBold(true);
-                // The title bar's icon and three buttons, each about as wide as the bar is high.
-                const int bar = 4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+                // The title bar's icon and three buttons, each about as wide as the bar is
+                // high, with the window manager's margins between them and the title
+                // (seen under a real window manager: four bar heights cut the title).
+                const int bar = 6 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
                 const int width = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + bar;
                 if (dialog->width() < width)
                     dialog->resize(width, dialog->height());

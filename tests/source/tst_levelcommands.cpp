@@ -2502,7 +2502,7 @@ void TestLevelCommands::rescaleDialog()
         QFont titleFont = dialog->font();
         titleFont.setBold(true);
         titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
-        room = dialog->width() - 4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+        room = dialog->width() - 6 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
         dialog->setTextValue(QStringLiteral("2"));
         dialog->accept();
     });
@@ -2510,7 +2510,8 @@ void TestLevelCommands::rescaleDialog()
     QCOMPARE(title, QStringLiteral("Scale positions by:"));
     QCOMPARE(label, QStringLiteral("Scale:"));
     QCOMPARE(start, QStringLiteral("1.0"));
-    // Beside an icon and three buttons, each as wide as the title bar is high.
+    // Beside an icon and three buttons, each as wide as the title bar is high,
+    // and the window manager's margins (a real one cut the title at four).
     QVERIFY2(room >= titleWidth, qPrintable(QStringLiteral("%1 < %2").arg(room).arg(titleWidth)));
     QCOMPARE(sprite->pos(), QPointF(20, -10));
 }
