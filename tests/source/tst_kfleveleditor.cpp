@@ -176,6 +176,14 @@ bool copyTo(const QString& fixture, const QString& path)
     return QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(spritePath(fixture), path);
 }
 
+// A level of one sprite showing ball.png at the origin, with an empty physics
+// file beside it.
+bool writeBallLevel(const QString& level)
+{
+    return writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>")
+        && writeFile(level + QStringLiteral(".phyxml"), QByteArray());
+}
+
 // Makes the folder the working one while it lives.
 class WorkingFolder
 {
@@ -2215,8 +2223,7 @@ void TestKFLevelEditor::aSpriteDeletedAcrossSaveAsComesBackFound()
     QVERIFY(copyTo(QStringLiteral("ball.png"), lvls + QStringLiteral("/ball.png")));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
     const QString level = lvls + QStringLiteral("/level.kfml");
-    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
-    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+    QVERIFY(writeBallLevel(level));
     WorkingFolder working(dir.path());
 
     KFLevelEditor window;
@@ -2252,8 +2259,7 @@ void TestKFLevelEditor::saveTellsChangedImagesUntilReloaded()
     const QString placed = dir.filePath(QStringLiteral("placed.png"));
     QVERIFY(copyTo(QStringLiteral("ball.png"), placed));
     const QString level = dir.filePath(QStringLiteral("level.kfml"));
-    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
-    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+    QVERIFY(writeBallLevel(level));
 
     KFLevelEditor window;
     window.openFile(level);
@@ -2304,8 +2310,7 @@ void TestKFLevelEditor::saveTellsAnImageRewrittenInPlace()
     const QString image = dir.filePath(QStringLiteral("ball.png"));
     QVERIFY(copyTo(QStringLiteral("ball.png"), image));
     const QString level = dir.filePath(QStringLiteral("level.kfml"));
-    QVERIFY(writeFile(level, "<view><item file=\"ball.png\" x=\"0\" y=\"0\" z=\"0\"/></view>"));
-    QVERIFY(writeFile(level + QStringLiteral(".phyxml"), QByteArray()));
+    QVERIFY(writeBallLevel(level));
 
     KFLevelEditor window;
     window.openFile(level);
