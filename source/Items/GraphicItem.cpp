@@ -845,10 +845,7 @@ void GraphicItem::readShapeId(IOTransformer& io)
     ItemRegistry* registry = ItemRegistry::of(m_space);
     ShapeItem* shape = registry ? registry->itemOf(found->second) : nullptr;
     if (shape && !ShapeTie::carriesSprite(shape)) {
-        const QPointF at = scenePos();
-        io.noteSpriteOnSegment(tr("sprite %1 at (%2, %3)")
-                                   .arg(commandName(), QString::number(at.x(), 'g', 6),
-                                        QString::number(at.y(), 'g', 6)));
+        io.noteSpriteOnSegment(tr("sprite %1").arg(spriteNameInMessages(this)));
         return;
     }
     // A shape carries one sprite: the last to name it keeps it.
