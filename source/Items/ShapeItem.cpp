@@ -197,6 +197,15 @@ void ShapeItem::adjustGluedChildren(const QGraphicsItem* item)
     }
 }
 
+void ShapeItem::adjust()
+{
+    ShapeTie::followBody(this);
+}
+
+void ShapeItem::placeFromBody()
+{
+}
+
 void ShapeItem::sync(AbstractSyncItem*)
 {
 }

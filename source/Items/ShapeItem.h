@@ -67,11 +67,14 @@ public:
     // The graphics item that draws the shape (the item itself, as its
     // graphics half); set once the item is made.
     QGraphicsItem* drawing() const { return m_drawing; }
-    // Engine to item: the shape's own placement puts the drawing where the
-    // body is, under the tie's guard, then the sprites tied to it follow
-    // (ShapeTie::followBody). A tick calls it for each body, then lays the
-    // joints once each.
-    void adjust() { ShapeTie::followBody(this); }
+    // Engine to item: the shape's own placement (placeFromBody) puts the
+    // drawing where the body is, under the tie's guard, then the sprites tied
+    // to it follow (ShapeTie::followBody). A tick calls it for each body, then
+    // lays the joints once each. The editor's shapes place themselves in
+    // placeFromBody and leave this as it is; it stays virtual, the first of
+    // the shape's virtual operations, for a shape class of the base's
+    // published form that places itself here.
+    virtual void adjust();
     // Item to engine, for a shape placed by hand; ends by reindexing the
     // shapes of the body and, for a circle or a polygon, with
     // ShapeTie::bodyPlacedByHand.
@@ -119,8 +122,9 @@ public:
 
 protected:
     // The drawing where the body puts it; only adjust() calls it, under the
-    // guard that keeps the drawing's move from placing the body again.
-    virtual void placeFromBody() = 0;
+    // guard that keeps the drawing's move from placing the body again. A
+    // class that places itself in adjust() has nothing to do here.
+    virtual void placeFromBody();
     // The body the shape sits on now (the host's body while glued).
     cpBody* body() const;
     // The body takes the item's position and rotation; a value that is not

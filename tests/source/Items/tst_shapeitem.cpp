@@ -19,7 +19,8 @@ const double kStep = 1.0 / 30.0;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-// The smallest concrete shape item: a circle drawn as an ellipse.
+// The smallest concrete shape item: a circle drawn as an ellipse, of the
+// base's published form (it places itself and its sprite in adjust()).
 class TestCircleItem : public ShapeItem, public QGraphicsEllipseItem
 {
 public:
@@ -30,6 +31,13 @@ public:
         adjust();
     }
 
+    void adjust() override
+    {
+        shapeItemAdjust(this, cpshape());
+        if (syncPair())
+            syncPair()->sync();
+    }
+
     void adjustShape() override
     {
         cpBody* b = cpShapeGetBody(cpshape());
@@ -37,9 +45,6 @@ public:
         cpBodySetAngle(b, rotation() * radiansPerDegree);
         cpSpaceReindexShapesForBody(space(), b);
     }
-
-protected:
-    void placeFromBody() override { shapeItemAdjust(this, cpshape()); }
 };
 
 // A sprite stand-in that takes the position of the item it follows.

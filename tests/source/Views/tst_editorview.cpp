@@ -62,26 +62,22 @@ public:
     explicit GroupedItem(const QString& name) : QGraphicsRectItem(0, 0, 1, 1), GroupableItem(this) { setName(name); }
 };
 
-// The smallest concrete shape item: it counts the canvas's placements of its
-// drawing from its body. One that is told to leave the space does so from
-// inside its placement, which the tick must allow.
+// The smallest concrete shape item: it counts the canvas's adjust() calls. One
+// that is told to leave the space does so from inside adjust(), which the tick
+// must allow.
 class CountingShape : public ShapeItem, public QGraphicsEllipseItem
 {
 public:
     CountingShape(cpSpace* space, cpShape* shape)
         : ShapeItem(space, shape), QGraphicsEllipseItem(-5, -5, 10, 10) {}
 
-    void adjustShape() override {}
-
-protected:
-    void placeFromBody() override
+    void adjust() override
     {
         ++adjusts;
         if (leaveOnAdjust)
             setBodyInSpace(false);
     }
-
-public:
+    void adjustShape() override {}
 
     int adjusts = 0;
     bool leaveOnAdjust = false;
