@@ -9,7 +9,7 @@
 //   raw     cpSpaceStep of the twin.
 // Each is timed in processor time of the thread, so that a busy machine does
 // not move the figures.
-// Run a Release build: bench_window_tick [rounds]
+// Run a Release build: bench_window_tick [rounds [bodies]]
 #include <QApplication>
 #include <QToolButton>
 
@@ -78,6 +78,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // One size alone, as given, for a profiler's count of that size.
+    if (argc > 2) {
+        benchWindowTick(std::max(1, std::atoi(argv[2])), 20 * rounds);
+        return 0;
+    }
     for (int bodies : {500, 2000, 4000, 8000})
         benchWindowTick(bodies, 20 * rounds);
     return 0;
