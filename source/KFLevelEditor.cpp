@@ -183,7 +183,7 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
         const JointItemKind& kind = jointKinds[i];
         tools.push_back({ findChild<QAction*>(QLatin1String(kind.action)),
                           kind.statusTip ? tr(kind.statusTip) : QString(),
-                          [canvas, &kind] { return new JointTool(canvas, kind); } });
+                          [canvas, &kind] { return newJointTool(canvas, kind); } });
     }
     for (const ToolRow& tool : tools) {
         Q_ASSERT(tool.action);

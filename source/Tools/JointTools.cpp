@@ -4,9 +4,30 @@
 #include <QLineF>
 #include <QMouseEvent>
 
+#include <cstring>
+
+#include "Items/JointItems.h"
 #include "Tools/ToolSupport.h"
 #include "Views/EditorView.h"
 #include "cpSpaceSerializer/cpCompat.h"
+
+namespace {
+
+// The row of a stored name the editor's joint table holds.
+const JointItemKind& kindNamed(const char* type)
+{
+    const JointItemKind* kind = jointItemKindNamed(type);
+    Q_ASSERT(kind);
+    return *kind;
+}
+
+template <typename Tool>
+AbstractConstraintItemTool* makeTool(EditorView* view)
+{
+    return new Tool(view);
+}
+
+} // namespace
 
 AbstractConstraintItemTool::AbstractConstraintItemTool(EditorView* view)
     : AbstractPhysicItemTool(view)
@@ -66,4 +87,74 @@ bool JointTool::mouseReleaseEvent(QMouseEvent*)
     joint->setSelected(true);
     joint->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+
+PinJointTool::PinJointTool(EditorView* view)
+    : JointTool(view, kindNamed("pin"))
+{
+}
+
+SlideJointTool::SlideJointTool(EditorView* view)
+    : JointTool(view, kindNamed("slide"))
+{
+}
+
+PivotJointTool::PivotJointTool(EditorView* view)
+    : JointTool(view, kindNamed("pivot"))
+{
+}
+
+GrooveJointTool::GrooveJointTool(EditorView* view)
+    : JointTool(view, kindNamed("groove"))
+{
+}
+
+MotorJointTool::MotorJointTool(EditorView* view)
+    : JointTool(view, kindNamed("motor"))
+{
+}
+
+GearJointTool::GearJointTool(EditorView* view)
+    : JointTool(view, kindNamed("gear"))
+{
+}
+
+SpringJointTool::SpringJointTool(EditorView* view)
+    : JointTool(view, kindNamed("spring"))
+{
+}
+
+RotarySpringJointTool::RotarySpringJointTool(EditorView* view)
+    : JointTool(view, kindNamed("rotarySpring"))
+{
+}
+
+RotaryLimitJointTool::RotaryLimitJointTool(EditorView* view)
+    : JointTool(view, kindNamed("rotaryLimit"))
+{
+}
+
+AbstractConstraintItemTool* newJointTool(EditorView* view, const JointItemKind& kind)
+{
+    static const struct {
+        const char* type;
+        AbstractConstraintItemTool* (*make)(EditorView* view);
+    } tools[] = {
+        { "pin", makeTool<PinJointTool> },
+        { "slide", makeTool<SlideJointTool> },
+        { "pivot", makeTool<PivotJointTool> },
+        { "groove", makeTool<GrooveJointTool> },
+        { "motor", makeTool<MotorJointTool> },
+        { "gear", makeTool<GearJointTool> },
+        { "spring", makeTool<SpringJointTool> },
+        { "rotarySpring", makeTool<RotarySpringJointTool> },
+        { "rotaryLimit", makeTool<RotaryLimitJointTool> },
+    };
+    for (const auto& tool : tools) {
+        if (std::strcmp(tool.type, kind.type) == 0)
+            return tool.make(view);
+    }
+    return new JointTool(view, kind);
 }

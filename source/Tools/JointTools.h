@@ -34,4 +34,62 @@ private:
     QPointer<AbstractLineJointItem> m_item;
 };
 
+// The tool of each kind by its own class; each draws its kind's row as JointTool does.
+class PinJointTool : public JointTool
+{
+public:
+    explicit PinJointTool(EditorView* view);
+};
+
+class SlideJointTool : public JointTool
+{
+public:
+    explicit SlideJointTool(EditorView* view);
+};
+
+class PivotJointTool : public JointTool
+{
+public:
+    explicit PivotJointTool(EditorView* view);
+};
+
+class GrooveJointTool : public JointTool
+{
+public:
+    explicit GrooveJointTool(EditorView* view);
+};
+
+class MotorJointTool : public JointTool
+{
+public:
+    explicit MotorJointTool(EditorView* view);
+};
+
+class GearJointTool : public JointTool
+{
+public:
+    explicit GearJointTool(EditorView* view);
+};
+
+class SpringJointTool : public JointTool
+{
+public:
+    explicit SpringJointTool(EditorView* view);
+};
+
+class RotarySpringJointTool : public JointTool
+{
+public:
+    explicit RotarySpringJointTool(EditorView* view);
+};
+
+class RotaryLimitJointTool : public JointTool
+{
+public:
+    explicit RotaryLimitJointTool(EditorView* view);
+};
+
+// A new tool of the kind's own class (a plain JointTool for a kind without one).
+AbstractConstraintItemTool* newJointTool(EditorView* view, const JointItemKind& kind);
+
 #endif // JOINTTOOLS_H

@@ -75,6 +75,16 @@ void dragPlaced(const DropItemTool::Placed& held, const QPointF& p)
     item->adjust();
 }
 
+// The shared drop gesture, held by a tool of another base.
+class DropGesture : public DropItemTool
+{
+public:
+    DropGesture(EditorView* view, const Rule& rule)
+        : DropItemTool(view, rule)
+    {
+    }
+};
+
 using Tool = DropItemTool;
 //                                make         follow       finish               move  release keeps  click  Control
 const Tool::Rule kCircleRule = {&makeCircle, &dragPlaced, &Tool::takeSelection, true, true,   false, false, false};
@@ -101,8 +111,41 @@ cpSpace* AbstractPhysicItemTool::space() const
 
 // ---------------------------------------------------------------------------
 
+ShapeDropTool::ShapeDropTool(EditorView* view, const DropItemTool::Rule& rule)
+    : AbstractPhysicItemTool(view)
+    , m_drop(std::make_unique<DropGesture>(view, rule))
+{
+}
+
+bool ShapeDropTool::mousePressEvent(QMouseEvent* event)
+{
+    return m_drop->mousePressEvent(event);
+}
+
+bool ShapeDropTool::mouseMoveEvent(QMouseEvent* event)
+{
+    return m_drop->mouseMoveEvent(event);
+}
+
+bool ShapeDropTool::mouseReleaseEvent(QMouseEvent* event)
+{
+    return m_drop->mouseReleaseEvent(event);
+}
+
+bool ShapeDropTool::keyPressEvent(QKeyEvent* event)
+{
+    return m_drop->keyPressEvent(event);
+}
+
+bool ShapeDropTool::priorityClick(QMouseEvent* event)
+{
+    return m_drop->priorityClick(event);
+}
+
+// ---------------------------------------------------------------------------
+
 CircleTool::CircleTool(EditorView* view)
-    : DropItemTool(view, kCircleRule)
+    : ShapeDropTool(view, kCircleRule)
 {
 }
 
@@ -126,7 +169,7 @@ cpShape* CircleTool::createDefaultShape(cpSpace* space, cpVect p)
 // ---------------------------------------------------------------------------
 
 PolyTool::PolyTool(EditorView* view)
-    : DropItemTool(view, kBoxRule)
+    : ShapeDropTool(view, kBoxRule)
 {
 }
 

@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <memory>
+
 #include <chipmunk/chipmunk.h>
 
 #include "Tools/DropItemTool.h"
@@ -23,8 +25,26 @@ protected:
     cpSpace* space() const;
 };
 
+// Base of the physics tools that drop one body at the press and drag it until
+// the release; the gesture is the one every dropping tool follows.
+class ShapeDropTool : public AbstractPhysicItemTool
+{
+public:
+    bool mousePressEvent(QMouseEvent* event) override;
+    bool mouseMoveEvent(QMouseEvent* event) override;
+    bool mouseReleaseEvent(QMouseEvent* event) override;
+    bool keyPressEvent(QKeyEvent* event) override;
+    bool priorityClick(QMouseEvent* event) override;
+
+protected:
+    ShapeDropTool(EditorView* view, const DropItemTool::Rule& rule);
+
+private:
+    std::unique_ptr<DropItemTool> m_drop; // owned; works on the same canvas
+};
+
 // Drops a dynamic circle (mass 130, radius 10) and drags it until release.
-class CircleTool : public DropItemTool
+class CircleTool : public ShapeDropTool
 {
 public:
     explicit CircleTool(EditorView* view);
@@ -36,7 +56,7 @@ public:
 };
 
 // Drops a dynamic 30 by 30 box (mass 130) and drags it until release.
-class PolyTool : public DropItemTool
+class PolyTool : public ShapeDropTool
 {
 public:
     explicit PolyTool(EditorView* view);

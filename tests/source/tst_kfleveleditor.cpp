@@ -69,6 +69,7 @@
 #include "Settings.h"
 #include "SpaceTestSupport.h"
 #include "TestSupport.h"
+#include "Tools/JointTools.h"
 #include "Tools/ShapeTools.h"
 #include "Views/EditorView.h"
 #include "Views/SpriteListView.h"
@@ -471,7 +472,18 @@ bool showsPlayIcon(QAbstractButton* button)
         == QIcon(QStringLiteral(":/images/play.png")).pixmap(16, 16).toImage();
 }
 
+// Whether the tool is of the class Tool itself, not only of a base of it.
+using ToolClassTest = bool (*)(const AbstractItemTool*);
+
+template <typename Tool>
+bool isOfClass(const AbstractItemTool* tool)
+{
+    return tool && typeid(*tool) == typeid(Tool);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ToolClassTest)
 
 class TestKFLevelEditor : public QObject
 {
@@ -797,23 +809,25 @@ void TestKFLevelEditor::jointToolsDrawTheirKind_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("type");
-    QTest::newRow("pin") << "cpPinAction" << "pin";
-    QTest::newRow("spring") << "cpSpringAction" << "spring";
-    QTest::newRow("pivot") << "cpPivotAction" << "pivot";
-    QTest::newRow("motor") << "cpMotorAction" << "motor";
-    QTest::newRow("slide") << "cpSlideAction" << "slide";
-    QTest::newRow("gear") << "cpGearAction" << "gear";
-    QTest::newRow("groove") << "cpGrooveAction" << "groove";
-    QTest::newRow("rotary spring") << "cpRotarySpringAction" << "rotarySpring";
-    QTest::newRow("rotary limit") << "cpRotaryLimitAction" << "rotaryLimit";
+    QTest::addColumn<ToolClassTest>("isItsTool");
+    QTest::newRow("pin") << "cpPinAction" << "pin" << &isOfClass<PinJointTool>;
+    QTest::newRow("spring") << "cpSpringAction" << "spring" << &isOfClass<SpringJointTool>;
+    QTest::newRow("pivot") << "cpPivotAction" << "pivot" << &isOfClass<PivotJointTool>;
+    QTest::newRow("motor") << "cpMotorAction" << "motor" << &isOfClass<MotorJointTool>;
+    QTest::newRow("slide") << "cpSlideAction" << "slide" << &isOfClass<SlideJointTool>;
+    QTest::newRow("gear") << "cpGearAction" << "gear" << &isOfClass<GearJointTool>;
+    QTest::newRow("groove") << "cpGrooveAction" << "groove" << &isOfClass<GrooveJointTool>;
+    QTest::newRow("rotary spring") << "cpRotarySpringAction" << "rotarySpring" << &isOfClass<RotarySpringJointTool>;
+    QTest::newRow("rotary limit") << "cpRotaryLimitAction" << "rotaryLimit" << &isOfClass<RotaryLimitJointTool>;
 }
 
-// Each joint button of the tool bar draws a joint of its own kind between the
-// two circles under the drag's ends.
+// Each joint button of the tool bar holds its kind's tool class and draws a
+// joint of its own kind between the two circles under the drag's ends.
 void TestKFLevelEditor::jointToolsDrawTheirKind()
 {
     QFETCH(QString, action);
     QFETCH(QString, type);
+    QFETCH(ToolClassTest, isItsTool);
     KFLevelEditor window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -826,7 +840,7 @@ void TestKFLevelEditor::jointToolsDrawTheirKind()
     auto* button = window.findChild<QAction*>(action);
     QVERIFY(button);
     button->trigger();
-    QVERIFY(canvas->currentTool());
+    QVERIFY(isItsTool(canvas->currentTool()));
     const QPoint from = canvas->mapFromScene(QPointF(0, 0));
     const QPoint to = canvas->mapFromScene(QPointF(100, 0));
     QTest::mousePress(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, from);

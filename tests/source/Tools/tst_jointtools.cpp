@@ -36,12 +36,20 @@ QList<AbstractLineJointItem*> joints(QGraphicsScene* scene)
 const char* const kToolNames[] = {"pin", "slide", "pivot", "groove", "motor",
                                   "gear", "spring", "rotary spring", "rotary limit"};
 
-AbstractItemTool* makeTool(int index, EditorView* view)
+AbstractConstraintItemTool* makeTool(int index, EditorView* view)
 {
-    static const char* const types[] = {"pin", "slide", "pivot", "groove", "motor",
-                                        "gear", "spring", "rotarySpring", "rotaryLimit"};
-    const JointItemKind* kind = jointItemKindNamed(types[index]);
-    return kind ? new JointTool(view, *kind) : nullptr;
+    switch (index) {
+    case 0: return new PinJointTool(view);
+    case 1: return new SlideJointTool(view);
+    case 2: return new PivotJointTool(view);
+    case 3: return new GrooveJointTool(view);
+    case 4: return new MotorJointTool(view);
+    case 5: return new GearJointTool(view);
+    case 6: return new SpringJointTool(view);
+    case 7: return new RotarySpringJointTool(view);
+    case 8: return new RotaryLimitJointTool(view);
+    }
+    return nullptr;
 }
 
 bool madeBy(int index, AbstractLineJointItem* j)
@@ -121,6 +129,8 @@ void TestJointTools::jointTools()
 {
     QFETCH(int, tool);
     std::unique_ptr<AbstractItemTool> t(makeTool(tool, view));
+    QVERIFY(dynamic_cast<AbstractConstraintItemTool*>(t.get()));
+    QVERIFY(dynamic_cast<AbstractPhysicItemTool*>(t.get()));
     cpSpace* space = view->space();
     CircleShapeItem* a = circleAt(QPoint(200, 200));
     CircleShapeItem* b = circleAt(QPoint(320, 200));

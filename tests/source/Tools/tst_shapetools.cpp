@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Items/AbstractLineItem.h"
@@ -224,12 +225,19 @@ void TestShapeTools::segmentClickWithoutMove()
 
 // Without a press nothing is held: moves and keys are refused, a release
 // changes nothing, and a level cleared while placing leaves no dangling item.
+// All three are physics tools, also to a cast from the canvas's tool pointer.
 void TestShapeTools::idleAnswers()
 {
-    CircleTool circle(view);
-    PolyTool box(view);
-    SegmentTool segment(view);
-    for (AbstractItemTool* tool : QList<AbstractItemTool*>{&circle, &box, &segment}) {
+    std::unique_ptr<AbstractPhysicItemTool> owned[] = {std::unique_ptr<AbstractPhysicItemTool>(new CircleTool(view)),
+                                                       std::unique_ptr<AbstractPhysicItemTool>(new PolyTool(view)),
+                                                       std::unique_ptr<AbstractPhysicItemTool>(new SegmentTool(view))};
+    QList<AbstractItemTool*> tools;
+    for (const auto& tool : owned) {
+        AbstractItemTool* plain = tool.get();
+        QCOMPARE(dynamic_cast<AbstractPhysicItemTool*>(plain), tool.get());
+        tools << plain;
+    }
+    for (AbstractItemTool* tool : tools) {
         QVERIFY(!move(*tool, QPoint(5, 5)));
         QVERIFY(release(*tool, QPoint(5, 5)));
         QVERIFY(!key(*tool, Qt::Key_Control));
@@ -239,7 +247,7 @@ void TestShapeTools::idleAnswers()
         QVERIFY(itemsOfType<QGraphicsItem>(view->scene(), type).isEmpty());
 
     // The level is cleared in the middle of each placement.
-    for (AbstractItemTool* tool : QList<AbstractItemTool*>{&circle, &box, &segment}) {
+    for (AbstractItemTool* tool : tools) {
         QVERIFY(press(*tool, QPoint(80, 80)));
         view->clearAll();
         flushDeletes();
