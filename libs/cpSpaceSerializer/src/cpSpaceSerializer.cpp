@@ -299,6 +299,9 @@ TiXmlElement* cpSpaceSerializer::createConstraintElm(cpConstraint* constraint)
 
 TiXmlElement* cpSpaceSerializer::createJointElm(const JointKind& kind, cpConstraint* constraint)
 {
+    // Chipmunk's getters of one kind abort on a joint of another.
+    if (!constraint || !kind.is(constraint))
+        return nullptr;
     TiXmlElement* elm = new TiXmlElement("constraint");
     setAttribute(elm, "type", kind.type);
     const JointValues values = kind.written(constraint);
@@ -317,6 +320,56 @@ TiXmlElement* cpSpaceSerializer::createJointElm(const JointKind& kind, cpConstra
     if (cpConstraintIsPivotJoint(constraint) && isStretchedPivot(constraint))
         ++m_stretchedPivots;
     return elm;
+}
+
+TiXmlElement* cpSpaceSerializer::createPinJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("pin"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createSlideJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("slide"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createPivotJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("pivot"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createGrooveJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("groove"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createMotorJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("motor"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createGearJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("gear"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createSpringJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("spring"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createRotaryLimitJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("rotaryLimit"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createRatchetJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("ratchet"), constraint);
+}
+
+TiXmlElement* cpSpaceSerializer::createRotarySpringJointElm(cpConstraint* constraint)
+{
+    return createJointElm(*jointKindNamed("rotarySpring"), constraint);
 }
 
 TiXmlElement* cpSpaceSerializer::createPointElm(const char* name, cpVect point)

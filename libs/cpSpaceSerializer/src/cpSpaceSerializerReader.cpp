@@ -543,10 +543,65 @@ cpConstraint* cpSpaceSerializer::createJoint(const JointKind& kind, TiXmlElement
     return kind.make(a, b, values);
 }
 
+cpConstraint* cpSpaceSerializer::createPinJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("pin"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createSlideJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("slide"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createPivotJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("pivot"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createGrooveJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("groove"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createMotorJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("motor"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createGearJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("gear"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createSpringJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("spring"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createRotaryLimitJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("rotaryLimit"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createRatchetJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("ratchet"), elm);
+}
+
+cpConstraint* cpSpaceSerializer::createRotarySpringJoint(TiXmlElement* elm)
+{
+    return createJoint(*jointKindNamed("rotarySpring"), elm);
+}
+
 cpVect cpSpaceSerializer::createPoint(const char* name, TiXmlElement* parent, HeldValue kind)
 {
     TiXmlElement* elm = parent ? parent->FirstChildElement(name) : nullptr;
     if (!elm)
         return cpvzero;
     return heldPoint(kind, elm);
+}
+
+cpVect cpSpaceSerializer::createPoint(const char* name, TiXmlElement* parent)
+{
+    return createPoint(name, parent, HeldValue::ShapePoint);
 }

@@ -57,6 +57,24 @@ void Property::setValue(const QVariant& value)
         m_propertyObject->setProperty(objectName().toLocal8Bit().constData(), value);
 }
 
+void Property::setValue(int value)
+{
+    writeStep(QVariant(value));
+}
+
+void Property::setValue(double value)
+{
+    writeStep(QVariant(value));
+}
+
+void Property::writeStep(const QVariant& value)
+{
+    if (auto* editor = qobject_cast<QAbstractSpinBox*>(sender()))
+        writeFromEditor(editor, value);
+    else
+        setValue(value);
+}
+
 void Property::writeFromEditor(QWidget* editor, const QVariant& shown)
 {
     const QVariant value = meantBy(editor, shown);
@@ -117,8 +135,9 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
         editor->setProperty("minimum", numberRowMinimum);
         editor->setProperty("maximum", numberRowMaximum);
         // Every step writes the object at once, before the edit is committed.
-        connect(editor, qOverload<int>(&QSpinBox::valueChanged), this,
-                [this, editor](int value) { writeFromEditor(editor, QVariant(value)); });
+        // Wired by signature, so that the wiring is the row's slot as its
+        // meta-object names it, and can be undone by that name.
+        connect(editor, SIGNAL(valueChanged(int)), this, SLOT(setValue(int)));
         return editor;
     }
     if (isNumber(type)) {
@@ -126,8 +145,7 @@ QWidget* Property::createEditor(QWidget* parent, const QStyleOptionViewItem& /*o
         editor->setProperty("minimum", numberRowMinimum);
         editor->setProperty("maximum", numberRowMaximum);
         editor->setProperty("decimals", kDecimals);
-        connect(editor, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
-                [this, editor](double value) { writeFromEditor(editor, QVariant(value)); });
+        connect(editor, SIGNAL(valueChanged(double)), this, SLOT(setValue(double)));
         return editor;
     }
     if (type == QMetaType::QColor)

@@ -6,11 +6,14 @@
 
 #include "SpaceHelpers.h"
 #include "TestSupport.h"
+#include "cpSpaceSerializer/JointKinds.h"
+#include "cpSpaceSerializer/PhysicsRules.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <cstdint>
 
 class TestPhysicsReadBack : public QObject
 {
@@ -34,6 +37,9 @@ private slots:
     void shortGroovesReopen_data();
     void shortGroovesReopen();
     void polygonPastTheBoundIsWrittenAtIt();
+    void jointOfEachKindByName_data();
+    void jointOfEachKindByName();
+    void pointByName();
 
 private:
     QByteArray path(const char* name) { return dir.filePath(QString::fromLatin1(name)).toLocal8Bit(); }
@@ -515,6 +521,136 @@ void TestPhysicsReadBack::polygonPastTheBoundIsWrittenAtIt()
     QCOMPARE(verts[0].x, -saneMaxMagnitude);
     QCOMPARE(verts[1].x, -1e9 + 5);
     freeSpaceAndContents(loaded);
+}
+
+namespace {
+
+// A serializer between a save and a load: it knows the space and the bodies
+// that joints name by their address ids, as a load leaves them.
+class JointSerializer : public cpSpaceSerializer
+{
+public:
+    explicit JointSerializer(cpSpace* space)
+    {
+        m_space = space;
+        m_bodyMap[0] = cpSpaceGetStaticBody(space);
+    }
+    void knowBody(cpBody* body) { m_bodyMap[static_cast<long long>(reinterpret_cast<std::intptr_t>(body))] = body; }
+};
+
+struct JointByName
+{
+    const char* type;
+    cpConstraint* (*make)(cpBody* a, cpBody* b);
+    TiXmlElement* (cpSpaceSerializer::*write)(cpConstraint*);
+    cpConstraint* (cpSpaceSerializer::*read)(TiXmlElement*);
+};
+
+const JointByName jointsByName[] = {
+    { "pin", [](cpBody* a, cpBody* b) { return cpPinJointNew(a, b, cpv(1, 2), cpv(-3, 0.5)); },
+      &cpSpaceSerializer::createPinJointElm, &cpSpaceSerializer::createPinJoint },
+    { "slide", [](cpBody* a, cpBody* b) { return cpSlideJointNew(a, b, cpv(1, 2), cpv(-3, 0.5), 2, 30); },
+      &cpSpaceSerializer::createSlideJointElm, &cpSpaceSerializer::createSlideJoint },
+    { "pivot", [](cpBody* a, cpBody* b) { return cpPivotJointNew(a, b, cpv(10, 20)); },
+      &cpSpaceSerializer::createPivotJointElm, &cpSpaceSerializer::createPivotJoint },
+    { "groove", [](cpBody* a, cpBody* b) { return cpGrooveJointNew(a, b, cpv(-5, 0), cpv(5, 0), cpv(-3, 0.5)); },
+      &cpSpaceSerializer::createGrooveJointElm, &cpSpaceSerializer::createGrooveJoint },
+    { "motor", [](cpBody* a, cpBody* b) { return cpSimpleMotorNew(a, b, 1.25); },
+      &cpSpaceSerializer::createMotorJointElm, &cpSpaceSerializer::createMotorJoint },
+    { "gear", [](cpBody* a, cpBody* b) { return cpGearJointNew(a, b, 0.5, 3); },
+      &cpSpaceSerializer::createGearJointElm, &cpSpaceSerializer::createGearJoint },
+    { "spring",
+      [](cpBody* a, cpBody* b) { return cpDampedSpringNew(a, b, cpv(1, 2), cpv(-3, 0.5), 15, 120, 2.5); },
+      &cpSpaceSerializer::createSpringJointElm, &cpSpaceSerializer::createSpringJoint },
+    { "rotaryLimit", [](cpBody* a, cpBody* b) { return cpRotaryLimitJointNew(a, b, -0.75, 1.5); },
+      &cpSpaceSerializer::createRotaryLimitJointElm, &cpSpaceSerializer::createRotaryLimitJoint },
+    { "ratchet",
+      [](cpBody* a, cpBody* b) {
+          cpConstraint* c = cpRatchetJointNew(a, b, 0.25, 0.625);
+          cpRatchetJointSetAngle(c, 1.125);
+          return c;
+      },
+      &cpSpaceSerializer::createRatchetJointElm, &cpSpaceSerializer::createRatchetJoint },
+    { "rotarySpring", [](cpBody* a, cpBody* b) { return cpDampedRotarySpringNew(a, b, 0.375, 80, 1.75); },
+      &cpSpaceSerializer::createRotarySpringJointElm, &cpSpaceSerializer::createRotarySpringJoint },
+};
+constexpr int jointsByNameCount = int(sizeof(jointsByName) / sizeof(jointsByName[0]));
+
+// Each child element as the file prints it.
+QStringList childTexts(const TiXmlElement* elm)
+{
+    QStringList out;
+    for (const TiXmlElement* child = elm->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        TiXmlPrinter printer;
+        child->Accept(&printer);
+        out << QString::fromUtf8(printer.CStr());
+    }
+    return out;
+}
+
+} // namespace
+
+void TestPhysicsReadBack::jointOfEachKindByName_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < jointsByNameCount; ++i)
+        QTest::newRow(jointsByName[i].type) << i;
+}
+
+// The members named after each kind write the kind's element as the save
+// does, read a joint of that kind back from it, and take no joint of another kind.
+void TestPhysicsReadBack::jointOfEachKindByName()
+{
+    QFETCH(int, index);
+    const JointByName& kind = jointsByName[index];
+    cpSpace* space = cpSpaceNew();
+    cpBody* a = addBody(space, cpv(100, 200));
+    cpBodySetAngle(a, 0.5);
+    cpBody* b = addBody(space, cpv(-50, 25));
+    cpConstraint* joint = cpSpaceAddConstraint(space, kind.make(a, b));
+    JointSerializer serializer(space);
+    serializer.knowBody(a);
+    serializer.knowBody(b);
+
+    TiXmlElement* own = (serializer.*kind.write)(joint);
+    QVERIFY(own);
+    QCOMPARE(own->Attribute("type"), kind.type);
+    TiXmlElement* saved = serializer.createConstraintElm(joint);
+    const QStringList ownChildren = childTexts(own);
+    QCOMPARE(childTexts(saved).mid(0, ownChildren.size()), ownChildren);
+
+    cpConstraint* read = (serializer.*kind.read)(saved);
+    QVERIFY(read);
+    QCOMPARE(jointKindOf(read)->type, kind.type);
+    QCOMPARE(cpConstraintGetBodyA(read), a);
+    QCOMPARE(cpConstraintGetBodyB(read), b);
+    TiXmlElement* again = (serializer.*kind.write)(read);
+    QCOMPARE(childTexts(again), ownChildren);
+
+    QVERIFY(!(serializer.*jointsByName[(index + 1) % jointsByNameCount].write)(joint));
+
+    delete own;
+    delete saved;
+    delete again;
+    cpConstraintFree(read);
+    freeSpaceAndContents(space);
+}
+
+// A point read by name alone: held at the bounds of a point and counted as a shape's.
+void TestPhysicsReadBack::pointByName()
+{
+    TiXmlDocument doc;
+    doc.Parse("<shape><a x=\"1.5\" y=\"-2\" /><far x=\"1e300\" y=\"3\" /></shape>");
+    TiXmlElement* shape = doc.FirstChildElement("shape");
+    QVERIFY(shape);
+    cpSpaceSerializer serializer;
+
+    QVERIFY(cpveql(serializer.createPoint("a", shape), cpv(1.5, -2)));
+    QVERIFY(cpveql(serializer.createPoint("b", shape), cpvzero));
+    QVERIFY(serializer.lastLoadValues().notes(ValueTally<HeldValue>::Held).empty());
+    QVERIFY(cpveql(serializer.createPoint("far", shape), boundedPoint(cpv(1e300, 3))));
+    QCOMPARE(serializer.lastLoadValues().notes(ValueTally<HeldValue>::Held),
+             std::vector<HeldValue> { HeldValue::ShapePoint });
 }
 
 QTEST_GUILESS_MAIN(TestPhysicsReadBack)

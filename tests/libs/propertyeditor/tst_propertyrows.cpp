@@ -45,6 +45,19 @@ void answerColorDialog(const QColor& pick)
     });
 }
 
+// A row of a kind of its own, that sees each value written to it.
+class TakingRow : public Property
+{
+public:
+    using Property::Property;
+    void setValue(const QVariant& value) override
+    {
+        taken << value;
+        Property::setValue(value);
+    }
+    QVariantList taken;
+};
+
 int customIndex(const ColorCombo& combo)
 {
     return combo.findData(ColorCombo::customData);
@@ -62,6 +75,9 @@ private slots:
     void editors_data();
     void editors();
     void spinBoxStepsWriteButLoadingDoesNot();
+    void valueSlots_data();
+    void valueSlots();
+    void spinBoxesWireToValueSlots();
     void wrongEditorKind();
 
     void colorComboEntries();
@@ -214,6 +230,72 @@ void TestPropertyRows::spinBoxStepsWriteButLoadingDoesNot()
     combo->setCurrentIndex(combo->findText(QStringLiteral("green")));
     QCOMPARE(item.writes, 0);
     QCOMPARE(item.tint(), QColor(Qt::red));
+}
+
+void TestPropertyRows::valueSlots_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("integer");
+    QTest::addColumn<double>("written");
+    QTest::addColumn<QVariant>("held");
+
+    QTest::newRow("int") << "count" << true << 9.0 << QVariant(9);
+    QTest::newRow("double") << "ratio" << false << 0.75 << QVariant(0.75);
+    QTest::newRow("float") << "weight" << false << -2.5 << QVariant(-2.5f);
+    QTest::newRow("int into a double") << "ratio" << true << 4.0 << QVariant(4.0);
+}
+
+// The slots invoked by name write the object through the row's setValue, an
+// override of it included.
+void TestPropertyRows::valueSlots()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, integer);
+    QFETCH(double, written);
+    QFETCH(QVariant, held);
+
+    SampleItem item;
+    TakingRow row(name, &item);
+    const bool invoked = integer ? QMetaObject::invokeMethod(&row, "setValue", Q_ARG(int, int(written)))
+                                 : QMetaObject::invokeMethod(&row, "setValue", Q_ARG(double, written));
+    QVERIFY(invoked);
+    QCOMPARE(item.property(name.toLatin1().constData()), held);
+    QCOMPARE(item.writes, 1);
+    QCOMPARE(row.taken.size(), 1);
+    QCOMPARE(row.taken.first().typeId(), integer ? QMetaType::Int : QMetaType::Double);
+}
+
+// A row's spin box writes each step through the row's slot; a spin box wired
+// to it by signature writes as its editor, the value it was loaded with as the
+// row's value it came from.
+void TestPropertyRows::spinBoxesWireToValueSlots()
+{
+    SampleItem item;
+    QWidget parent;
+    Property count(QStringLiteral("count"), &item);
+    QWidget* countEditor = count.createEditor(&parent, QStyleOptionViewItem());
+    QVERIFY(QObject::disconnect(countEditor, SIGNAL(valueChanged(int)), &count, SLOT(setValue(int))));
+    Property ratio(QStringLiteral("ratio"), &item);
+    QWidget* ratioEditor = ratio.createEditor(&parent, QStyleOptionViewItem());
+    QVERIFY(QObject::disconnect(ratioEditor, SIGNAL(valueChanged(double)), &ratio, SLOT(setValue(double))));
+    qobject_cast<QSpinBox*>(countEditor)->stepUp();
+    qobject_cast<QDoubleSpinBox*>(ratioEditor)->stepUp();
+    QCOMPARE(item.writes, 0);
+
+    item.setRatio(1e12);
+    item.writes = 0;
+    QDoubleSpinBox spin;
+    spin.setRange(-2147483647, 2147483647);
+    QVERIFY(QObject::connect(&spin, SIGNAL(valueChanged(double)), &ratio, SLOT(setValue(double))));
+    QVERIFY(ratio.setEditorData(&spin, QVariant(1e12)));
+    QCOMPARE(spin.value(), 2147483647.0);
+    QCOMPARE(item.writes, 0);
+    // valueChanged as Return emits it: the editor still shows what it was loaded with.
+    emit spin.valueChanged(spin.value());
+    QCOMPARE(item.ratio(), 1e12);
+    QCOMPARE(item.writes, 1);
+    spin.stepDown();
+    QCOMPARE(item.ratio(), 2147483646.0);
 }
 
 void TestPropertyRows::wrongEditorKind()

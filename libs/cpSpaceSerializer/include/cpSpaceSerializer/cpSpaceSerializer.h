@@ -153,8 +153,20 @@ public:
     TiXmlElement* createSegmentElm(cpShape* shape);
     TiXmlElement* createPolyElm(cpShape* shape);
     TiXmlElement* createBodyElm(cpBody* body);
-    // The constraint element of a joint of the kind, its values in the kind's order.
+    // The constraint element of a joint of the kind, its values in the kind's
+    // order; null when the constraint is not of that kind.
     TiXmlElement* createJointElm(const JointKind& kind, cpConstraint* constraint);
+    // The same for each kind by name.
+    TiXmlElement* createPinJointElm(cpConstraint* constraint);
+    TiXmlElement* createSlideJointElm(cpConstraint* constraint);
+    TiXmlElement* createPivotJointElm(cpConstraint* constraint);
+    TiXmlElement* createGrooveJointElm(cpConstraint* constraint);
+    TiXmlElement* createMotorJointElm(cpConstraint* constraint);
+    TiXmlElement* createGearJointElm(cpConstraint* constraint);
+    TiXmlElement* createSpringJointElm(cpConstraint* constraint);
+    TiXmlElement* createRotaryLimitJointElm(cpConstraint* constraint);
+    TiXmlElement* createRatchetJointElm(cpConstraint* constraint);
+    TiXmlElement* createRotarySpringJointElm(cpConstraint* constraint);
     TiXmlElement* createPointElm(const char* name, cpVect point);
 
     // Reader helpers.
@@ -165,7 +177,22 @@ public:
     cpShape* createPoly(TiXmlElement* elm);
     // A joint of the kind from its element; null when its bodies or values are refused.
     cpConstraint* createJoint(const JointKind& kind, TiXmlElement* elm);
+    // The same for each kind by name.
+    cpConstraint* createPinJoint(TiXmlElement* elm);
+    cpConstraint* createSlideJoint(TiXmlElement* elm);
+    cpConstraint* createPivotJoint(TiXmlElement* elm);
+    cpConstraint* createGrooveJoint(TiXmlElement* elm);
+    cpConstraint* createMotorJoint(TiXmlElement* elm);
+    cpConstraint* createGearJoint(TiXmlElement* elm);
+    cpConstraint* createSpringJoint(TiXmlElement* elm);
+    cpConstraint* createRotaryLimitJoint(TiXmlElement* elm);
+    cpConstraint* createRatchetJoint(TiXmlElement* elm);
+    cpConstraint* createRotarySpringJoint(TiXmlElement* elm);
+    // The parent's child point of that name, held within the bounds of a
+    // point; (0, 0) when there is none. What is held counts under the kind
+    // given, and as a shape's point without one.
     cpVect createPoint(const char* name, TiXmlElement* parent, HeldValue kind);
+    cpVect createPoint(const char* name, TiXmlElement* parent);
 
 protected:
     cpSpaceSerializerDelegate* m_delegate;

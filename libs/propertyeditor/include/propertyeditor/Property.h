@@ -46,7 +46,15 @@ public:
     // This row or the first row of its subtree (depth first) bound to the object.
     Property* findPropertyObject(QObject* propertyObject);
 
+private slots:
+    // A step of a spin box wired to the row writes the object as its editor
+    // (writeFromEditor); a call from elsewhere writes the value through setValue.
+    void setValue(int value);
+    void setValue(double value);
+
 private:
+    void writeStep(const QVariant& value);
+
     // A spin box writes the object at each step, and the property is read
     // back: what the object then holds is kept on the editor, so that the
     // refresh this write brings about does not load it back into the text
