@@ -90,8 +90,8 @@ public slots:
     void toolCompleted();
     // The item's values may have changed: the property panel re-reads them.
     void objectUpdated(QObject* object);
-    // Not connected to the scene's change signal, which fires on every physics
-    // tick and makes Qt repaint item by item: the scene tree follows.
+    // The scene tree follows. Not connected to the scene's change signal: that
+    // fires on every physics tick, and a connection makes Qt repaint item by item.
     void sceneChanged(QList<QRectF> region);
     void setCurrentTool(AbstractItemTool* tool);
     void sceneSelectionChanged();
