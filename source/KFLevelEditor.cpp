@@ -127,7 +127,7 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
 
     connect(canvas->editorScene(), &QGraphicsScene::selectionChanged, this, &KFLevelEditor::sceneSelectionChanged);
     connect(canvas, &EditorView::toolCompleted, this, &KFLevelEditor::toolCompleted);
-    connect(canvas, &EditorView::objectUpdated, this, &KFLevelEditor::propertiesChanged);
+    connect(canvas, &EditorView::objectUpdated, this, &KFLevelEditor::objectUpdated);
     connect(canvas, &EditorView::stepped, this, &KFLevelEditor::propertiesChanged);
     // A refused drag or drop puts its items back without an edit to follow.
     connect(canvas->editorScene(), &EditorScene::editRefused, this, &KFLevelEditor::propertiesChanged);
@@ -194,33 +194,62 @@ KFLevelEditor::KFLevelEditor(QWidget* parent)
     connectCommands();
 }
 
-// Every button and menu command of the form is connected here, but for the
-// tools of the tool bar, which are wired from their table in the constructor.
+// The menu commands and the panels' own signals are connected here; the form
+// binds the buttons to their on_<button>_clicked slots, and the tools of the
+// tool bar are wired from their table in the constructor.
 void KFLevelEditor::connectCommands()
 {
     connect(m_ui->actionUndo, &QAction::triggered, m_context.undoStack, &QUndoStack::undo);
     connect(m_ui->actionRedo, &QAction::triggered, m_context.undoStack, &QUndoStack::redo);
     connect(m_ui->pointerAction, &QAction::triggered, this, &KFLevelEditor::pointerClicked);
     connect(m_ui->showPhysicsCheckBox, &QCheckBox::toggled, this, &KFLevelEditor::showPhysicsToggled);
+    connect(m_ui->exportColorMappingAction, &QAction::triggered, this, &KFLevelEditor::exportColorMapping);
     connect(m_files, &LevelFileController::aboutToClear, this, &KFLevelEditor::releaseLevel);
     connect(m_files, &LevelFileController::cleared, this, &KFLevelEditor::showClearedLevel);
     connect(m_files, &LevelFileController::openFinished, this, &KFLevelEditor::sceneSelectionChanged);
+}
 
-    connect(m_ui->newButton, &QPushButton::clicked, m_files, &LevelFileController::newLevel);
-    connect(m_ui->clearButton, &QPushButton::clicked, m_files, &LevelFileController::clearLevel);
-    connect(m_ui->openButton, &QPushButton::clicked, m_files, &LevelFileController::open);
-    connect(m_ui->reloadButton, &QPushButton::clicked, m_files, &LevelFileController::reload);
-    connect(m_ui->saveButton, &QPushButton::clicked, m_files, &LevelFileController::save);
-    connect(m_ui->saveAsButton, &QPushButton::clicked, m_files, &LevelFileController::saveAs);
-    connect(m_ui->exportColorMappingAction, &QAction::triggered, m_files, &LevelFileController::exportColorMapping);
+void KFLevelEditor::on_saveButton_clicked()
+{
+    m_files->save();
+}
 
-    connect(m_ui->addToLibrary, &QPushButton::clicked, this, &KFLevelEditor::addToLibrary);
-    connect(m_ui->addToSpriteList, &QPushButton::clicked, this, &KFLevelEditor::addToSpriteList);
-    connect(m_ui->addToAnimationList, &QPushButton::clicked, this, &KFLevelEditor::addToAnimationList);
-    connect(m_ui->rescaleButton, &QPushButton::clicked, this, &KFLevelEditor::rescale);
-    connect(m_ui->physicsButton, &QToolButton::clicked, this, &KFLevelEditor::runPhysics);
-    connect(m_ui->actionPlayButton, &QToolButton::clicked, this, &KFLevelEditor::playActions);
-    connect(m_ui->actionStopButton, &QToolButton::clicked, this, &KFLevelEditor::stopActions);
+void KFLevelEditor::on_saveAsButton_clicked()
+{
+    m_files->saveAs();
+}
+
+void KFLevelEditor::on_openButton_clicked()
+{
+    m_files->open();
+}
+
+void KFLevelEditor::on_newButton_clicked()
+{
+    m_files->newLevel();
+}
+
+void KFLevelEditor::on_reloadButton_clicked()
+{
+    m_files->reload();
+}
+
+void KFLevelEditor::on_clearButton_clicked()
+{
+    m_files->clearLevel();
+}
+
+void KFLevelEditor::exportColorMapping()
+{
+    m_files->exportColorMapping();
+}
+
+void KFLevelEditor::on_plusProperty_clicked()
+{
+}
+
+void KFLevelEditor::on_minusProperty_clicked()
+{
 }
 
 void KFLevelEditor::openFile(QString path)
@@ -361,6 +390,19 @@ void KFLevelEditor::propertiesChanged()
     postPanelUpdate();
 }
 
+// The panel re-reads every object it shows, once per batch.
+void KFLevelEditor::objectUpdated(QObject* object)
+{
+    Q_UNUSED(object);
+    propertiesChanged();
+}
+
+void KFLevelEditor::sceneChanged(QList<QRectF> region)
+{
+    Q_UNUSED(region);
+    sceneStructureChanged();
+}
+
 void KFLevelEditor::historyChanged()
 {
     if (m_ui->historyList->stack())
@@ -471,9 +513,9 @@ void KFLevelEditor::setCurrentTool(AbstractItemTool* tool)
     m_ui->editorView->setCurrentTool(tool);
 }
 
-void KFLevelEditor::runPhysics(bool run)
+void KFLevelEditor::on_physicsButton_clicked(bool checked)
 {
-    if (run)
+    if (checked)
         m_ui->editorView->startPhysics();
     else
         m_ui->editorView->stopPhysics();
@@ -513,8 +555,9 @@ GraphicItem* previewTarget(QAbstractItemView* actionEditor, QGraphicsScene* scen
 
 } // namespace
 
-void KFLevelEditor::playActions()
+void KFLevelEditor::on_actionPlayButton_clicked(bool checked)
 {
+    Q_UNUSED(checked);
     // The action editor shows what is selected now.
     updatePanels();
     GraphicItem* sprite = previewTarget(m_ui->actionEditor, m_ui->editorView->editorScene());
@@ -526,8 +569,9 @@ void KFLevelEditor::playActions()
         CCActionManager::get()->addAction(action, sprite, false);
 }
 
-void KFLevelEditor::stopActions()
+void KFLevelEditor::on_actionStopButton_clicked(bool checked)
 {
+    Q_UNUSED(checked);
     updatePanels();
     if (GraphicItem* sprite = previewTarget(m_ui->actionEditor, m_ui->editorView->editorScene()))
         CCActionManager::get()->removeAllActionsFromTarget(sprite);

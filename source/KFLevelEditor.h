@@ -63,6 +63,40 @@ public:
     void updatePanels();
 
 public slots:
+    // The form binds the slots named on_<object>_<signal> to its widgets by
+    // name when it is set up; the window connects the others itself.
+    void on_saveButton_clicked();
+    void on_saveAsButton_clicked();
+    void on_openButton_clicked();
+    void on_addToLibrary_clicked();
+    void on_addToSpriteList_clicked();
+    void on_addToAnimationList_clicked();
+    void on_newButton_clicked();
+    void on_reloadButton_clicked();
+    void on_rescaleButton_clicked();
+    // The property panel's "+" and "-" have no command.
+    void on_plusProperty_clicked();
+    void on_minusProperty_clicked();
+    // Bound to clicked(bool) alone: the by-name binding skips the argumentless
+    // form a default argument adds, so a click runs each of these once.
+    void on_physicsButton_clicked(bool checked = false);
+    void on_actionPlayButton_clicked(bool checked = false);
+    void on_actionStopButton_clicked(bool checked = false);
+    void on_clearButton_clicked();
+    void toolButtonClicked();
+    void exportColorMapping();
+    void showPhysicsToggled(bool checked);
+    void pointerClicked();
+    void toolCompleted();
+    // The item's values may have changed: the property panel re-reads them.
+    void objectUpdated(QObject* object);
+    // The scene tree follows. Not connected to the scene's change signal: that
+    // fires on every physics tick, and a connection makes Qt repaint item by item.
+    void sceneChanged(QList<QRectF> region);
+    void setCurrentTool(AbstractItemTool* tool);
+    void sceneSelectionChanged();
+    void hoverPointChanged(QPointF scenePt);
+
     void addSpriteSheet(SpriteSheetItem* sheet);
     // Items were added, removed, renamed or restacked: the scene tree follows
     // once per batch. The window's own roads (undo stack, tools, keys, drops,
@@ -80,17 +114,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private slots:
-    void addToLibrary();
-    void addToSpriteList();
-    void addToAnimationList();
-    void rescale();
-    void runPhysics(bool run);
-    void playActions();
-    void stopActions();
-    void toolButtonClicked();
-    void showPhysicsToggled(bool checked);
-    void pointerClicked();
-    void toolCompleted();
     // What the property panel shows may have changed: it re-reads its rows once
     // the batch is done. Every road that changes items says so: the undo stack
     // (commands, undo, redo), the items' own drags and keys, the simulation's
@@ -99,9 +122,6 @@ private slots:
     // The physics button shows whether the simulation runs, whatever started
     // or stopped it.
     void showPhysicsRunning(bool running);
-    void setCurrentTool(AbstractItemTool* tool);
-    void sceneSelectionChanged();
-    void hoverPointChanged(QPointF scenePt);
 
 private:
     // Stores the tool in the action's data and routes the action's trigger to it.

@@ -102,7 +102,7 @@ void KFLevelEditor::dropEvent(QDropEvent* event)
     acceptLevelDrop(event);
 }
 
-void KFLevelEditor::addToLibrary()
+void KFLevelEditor::on_addToLibrary_clicked()
 {
     Settings settings;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Add to Library"), settings.openSpriteSheetPath(),
@@ -133,7 +133,7 @@ void KFLevelEditor::addSpriteSheet(SpriteSheetItem* sheet)
     connect(view, &SpriteListView::toolSelected, this, &KFLevelEditor::setCurrentTool);
 }
 
-void KFLevelEditor::addToSpriteList()
+void KFLevelEditor::on_addToSpriteList_clicked()
 {
     Settings settings;
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Add to Library"), settings.openSpriteSheetPath(),
@@ -151,7 +151,7 @@ void KFLevelEditor::addSprite(QString pixmapKey)
     m_ui->spriteListView->addFile(pixmapKey);
 }
 
-void KFLevelEditor::addToAnimationList()
+void KFLevelEditor::on_addToAnimationList_clicked()
 {
     auto* frames = new SpriteListModel(this);
     QList<SpriteListModel*> models;
@@ -174,7 +174,7 @@ void KFLevelEditor::addToAnimationList()
     }
 }
 
-void KFLevelEditor::rescale()
+void KFLevelEditor::on_rescaleButton_clicked()
 {
     bool ok = false;
     const TitleRoom room(this);

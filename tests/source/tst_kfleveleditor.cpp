@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDockWidget>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -59,6 +61,7 @@
 #include "Items/TextItem.h"
 #include "Items/Item.h"
 #include "KFLevelEditor.h"
+#include "LevelFileController.h"
 #include "LevelFileText.h"
 #include "PhysicsFileText.h"
 #include "Toolkit/SpriteListModel.h"
@@ -96,6 +99,29 @@ CircleShapeItem* addCircle(KFLevelEditor& window, QPointF at)
     canvas->editorScene()->addItem(circle);
     return circle;
 }
+
+// Rejects every modal dialog that comes up while it is alive, and counts them.
+class DialogCounter
+{
+public:
+    DialogCounter()
+    {
+        m_poller.setInterval(0);
+        QObject::connect(&m_poller, &QTimer::timeout, [this]() {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || m_answered.contains(dialog))
+                return;
+            m_answered.insert(dialog);
+            dialog->reject();
+        });
+        m_poller.start();
+    }
+    int count() const { return int(m_answered.size()); }
+
+private:
+    QTimer m_poller;
+    QSet<QDialog*> m_answered;
+};
 
 // Drags the named kind from the window's palette onto the model.
 bool dropFromPalette(KFLevelEditor& window, ActionModel* model, const QString& kind)
@@ -501,7 +527,10 @@ private slots:
     void toolsFallBackToThePointer();
     void jointToolsDrawTheirKind_data();
     void jointToolsDrawTheirKind();
+    void buttonsRunTheirSlotOnce_data();
+    void buttonsRunTheirSlotOnce();
     void physicsButtonRunsAndPauses();
+    void slotsFollowTheCanvas();
     void selectionDrivesThePanels();
     void panelsFollowASelectionBatchOnce();
     void sceneTreeFollowsEdits();
@@ -858,6 +887,71 @@ void TestKFLevelEditor::jointToolsDrawTheirKind()
     QVERIFY(cpSpaceContainsConstraint(canvas->space(), joints.first()->constraint()));
 }
 
+void TestKFLevelEditor::buttonsRunTheirSlotOnce_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("dialogs"); // the dialogs one run asks, each cancelled
+    QTest::addColumn<int>("clears"); // the times one run empties the level
+    QTest::addColumn<bool>("titled"); // the level is saved under a name first
+    QTest::newRow("save untitled") << QByteArray("on_saveButton_clicked") << "saveButton" << 1 << 0 << false;
+    QTest::newRow("save as") << QByteArray("on_saveAsButton_clicked") << "saveAsButton" << 1 << 0 << false;
+    QTest::newRow("open") << QByteArray("on_openButton_clicked") << "openButton" << 1 << 0 << false;
+    QTest::newRow("add to library") << QByteArray("on_addToLibrary_clicked") << "addToLibrary" << 1 << 0 << false;
+    QTest::newRow("add to sprite list") << QByteArray("on_addToSpriteList_clicked") << "addToSpriteList" << 1 << 0
+                                        << false;
+    QTest::newRow("add to animation list") << QByteArray("on_addToAnimationList_clicked") << "addToAnimationList" << 1
+                                           << 0 << false;
+    QTest::newRow("new") << QByteArray("on_newButton_clicked") << "newButton" << 0 << 1 << false;
+    QTest::newRow("clear") << QByteArray("on_clearButton_clicked") << "clearButton" << 0 << 1 << true;
+    QTest::newRow("reload untitled") << QByteArray("on_reloadButton_clicked") << "reloadButton" << 0 << 0 << false;
+    QTest::newRow("reload") << QByteArray("on_reloadButton_clicked") << "reloadButton" << 0 << 1 << true;
+    QTest::newRow("rescale") << QByteArray("on_rescaleButton_clicked") << "rescaleButton" << 1 << 0 << false;
+    QTest::newRow("plus property") << QByteArray("on_plusProperty_clicked") << "plusProperty" << 0 << 0 << false;
+    QTest::newRow("minus property") << QByteArray("on_minusProperty_clicked") << "minusProperty" << 0 << 0 << false;
+    QTest::newRow("export color mapping") << QByteArray("exportColorMapping") << "exportColorMappingAction" << 1 << 0
+                                          << false;
+}
+
+// Each command runs through the window's slot of its name, and a click on its
+// button (or a trigger of its action) runs that slot exactly once.
+void TestKFLevelEditor::buttonsRunTheirSlotOnce()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, sender);
+    QFETCH(int, dialogs);
+    QFETCH(int, clears);
+    QFETCH(bool, titled);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KFLevelEditor window;
+    GraphicItem* sprite = addSprite(window, QPointF(10, 20));
+    if (titled) {
+        chooseFile(dir.filePath(QStringLiteral("level.kfml")));
+        QVERIFY(window.levelFiles().saveAs());
+    }
+    QSignalSpy cleared(&window.levelFiles(), &LevelFileController::cleared);
+    QObject* control = window.findChild<QObject*>(sender);
+    QVERIFY(control);
+
+    for (const bool byName : {true, false}) {
+        DialogCounter asked;
+        cleared.clear();
+        if (byName) {
+            QVERIFY(QMetaObject::invokeMethod(&window, slot.constData()));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            qobject_cast<QAction*>(control)->trigger();
+        }
+        QCOMPARE(asked.count(), dialogs);
+        QCOMPARE(cleared.count(), clears);
+    }
+    if (clears == 0)
+        QCOMPARE(sprite->scene(), static_cast<QGraphicsScene*>(window.form().editorView->editorScene()));
+    QCOMPARE(window.currentFileName().isEmpty(), !titled);
+}
+
 // One click starts the simulation and the next pauses it; each click runs the
 // slot once with the button's real state.
 void TestKFLevelEditor::physicsButtonRunsAndPauses()
@@ -869,7 +963,9 @@ void TestKFLevelEditor::physicsButtonRunsAndPauses()
     CircleShapeItem* circle = addCircle(window, QPointF(0, 0));
     const qint64 playIcon = ui.physicsButton->icon().cacheKey();
 
+    QSignalSpy running(canvas, &EditorView::physicsRunningChanged);
     QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    QCOMPARE(running.count(), 1);
     QVERIFY(ui.physicsButton->isChecked());
     QVERIFY(canvas->physicsRunning());
     QVERIFY(ui.physicsButton->icon().cacheKey() != playIcon);
@@ -879,10 +975,46 @@ void TestKFLevelEditor::physicsButtonRunsAndPauses()
     QVERIFY2(fallen < 0, qPrintable(QString::number(fallen)));
 
     QTest::mouseClick(ui.physicsButton, Qt::LeftButton);
+    QCOMPARE(running.count(), 2);
     QVERIFY(!ui.physicsButton->isChecked());
     QVERIFY(!canvas->physicsRunning());
     fireTimers(canvas);
     QCOMPARE(circle->pos().y(), fallen);
+
+    // The slot by name: its argument says run or pause, and without one it pauses.
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_physicsButton_clicked", Q_ARG(bool, true)));
+    QVERIFY(canvas->physicsRunning());
+    QVERIFY(ui.physicsButton->isChecked());
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_physicsButton_clicked"));
+    QVERIFY(!canvas->physicsRunning());
+    QVERIFY(!ui.physicsButton->isChecked());
+}
+
+// The slots that follow the canvas's signals, called by name.
+void TestKFLevelEditor::slotsFollowTheCanvas()
+{
+    KFLevelEditor window;
+    Ui_KFLevelEditor& ui = window.form();
+    SceneModel& tree = window.sceneTreeModel();
+    GraphicItem* sprite = addSprite(window, QPointF(10, 20));
+    settlePanels();
+    QVERIFY(!tree.indexForItem(sprite).isValid());
+    QVERIFY(QMetaObject::invokeMethod(&window, "sceneChanged", Q_ARG(QList<QRectF>, QList<QRectF>())));
+    settlePanels();
+    QVERIFY(tree.indexForItem(sprite).isValid());
+
+    sprite->setSelected(true);
+    settlePanels();
+    QCOMPARE(ui.propertyEditor->objects(), QList<QObject*>({sprite}));
+    const QModelIndex value = panelValue(ui.propertyEditor->model(), QStringLiteral("position"));
+    QVERIFY(value.isValid());
+    QSignalSpy changed(ui.propertyEditor->model(), &QAbstractItemModel::dataChanged);
+    sprite->setPos(30, 40);
+    settlePanels();
+    QCOMPARE(announcementsOf(changed, value), 0);
+    QVERIFY(QMetaObject::invokeMethod(&window, "objectUpdated", Q_ARG(QObject*, sprite)));
+    settlePanels();
+    QCOMPARE(announcementsOf(changed, value), 1);
 }
 
 void TestKFLevelEditor::selectionDrivesThePanels()
@@ -1158,6 +1290,18 @@ void TestKFLevelEditor::playAndStopASpritesActions()
     runScheduler(0.5f);
     QCOMPARE(sprite->rotation(), 0.0);
     QCOMPARE(sprite->pos(), QPointF(10, 20));
+
+    // The slots by name, with their argument or without it.
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionPlayButton_clicked"));
+    runScheduler(0.5f);
+    QCOMPARE(sprite->rotation(), halfway);
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionStopButton_clicked", Q_ARG(bool, false)));
+    QCOMPARE(sprite->rotation(), 0.0);
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionPlayButton_clicked", Q_ARG(bool, true)));
+    runScheduler(0.5f);
+    QCOMPARE(sprite->rotation(), halfway);
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionStopButton_clicked"));
+    QCOMPARE(sprite->rotation(), 0.0);
 }
 
 void TestKFLevelEditor::showPhysicsItems()
