@@ -45,9 +45,25 @@ class Groupable : public QGraphicsRectItem, public GroupableItem
 {
 public:
     Groupable() : GroupableItem(this) {}
-    bool active() const override { return shown; }
+    bool active() override { return shown; }
     void setActive(bool a) override { shown = a; }
     bool shown = true;
+};
+
+// A grouped item with no graphics item, that keeps its own visibility and
+// takes a step of its own before the group is stored.
+class PlainGroupable : public GroupableItem
+{
+public:
+    bool active() override { return shown; }
+    void setActive(bool on) override { shown = on; }
+    void setGroupId(QString groupId) override
+    {
+        moves.append(groupId);
+        GroupableItem::setGroupId(groupId);
+    }
+    bool shown = true;
+    QStringList moves;
 };
 
 class Outlined : public SelectableQGraphicsItem
@@ -116,6 +132,7 @@ private slots:
     void draggedNodeWithoutParentMoves();
 
     void groupableDefaults();
+    void groupableWithoutGraphicsItem();
 
     void selectionOutline_data();
     void selectionOutline();
@@ -339,6 +356,24 @@ void TestItemBase::groupableDefaults()
     QCOMPARE(item.name(), QStringLiteral("oak"));
     item.setGroupId(QStringLiteral("\u0000"));
     QVERIFY(item.groupId().isEmpty());
+}
+
+// Every call through the base reaches the item's own steps; without a graphics
+// item the ids are still kept, as a save would write them.
+void TestItemBase::groupableWithoutGraphicsItem()
+{
+    PlainGroupable plain;
+    GroupableItem& item = plain;
+    QVERIFY(item.groupId().isEmpty());
+    QVERIFY(item.name().isEmpty());
+    item.setGroupId(QStringLiteral("tr\u0001ees"));
+    item.setName("oak");
+    QCOMPARE(plain.moves, QStringList{QStringLiteral("tr\u0001ees")});
+    QCOMPARE(item.groupId(), QStringLiteral("trees"));
+    QCOMPARE(item.name(), QStringLiteral("oak"));
+    item.setActive(false);
+    QVERIFY(!item.active());
+    QVERIFY(!plain.shown);
 }
 
 void TestItemBase::selectionOutline_data()
