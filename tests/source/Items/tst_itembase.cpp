@@ -425,6 +425,7 @@ void TestItemBase::elementKeys_data()
         IONode& node = shape;
         return node.key();
     }) << "invalid-polyshapeitem";
+    QTest::newRow("gradient") << KeyOf([] { return TriGradientItem().key(); }) << "gradient";
 }
 
 void TestItemBase::elementKeys()
