@@ -46,7 +46,8 @@ public:
     std::string key() override;
 
     // Shows or hides the item for its group, not QGraphicsItem's activation.
-    using GroupableItem::setActive;
+    bool active() override { return isVisible(); }
+    void setActive(bool active) override { setVisible(active); }
 
     // The dot and its label together.
     QRectF boundingRect() const override;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QRectF>
 
+#include <string>
+
 // The level background: a rectangle filled with a vertical three-colour gradient,
 // bottom colour at the lowest y, middle at half height, top colour at the highest y.
 // Its colours are saved as attributes of the level's root element, never as an
@@ -29,6 +31,12 @@ public:
     void setTopColor(QColor color);
     void setMidColor(QColor color);
     void setBottomColor(QColor color);
+
+    // The colours travel as the root element's attributes, so the item itself
+    // reads and writes nothing (it is no level-file node either).
+    virtual void read(IOTransformer&) {}
+    virtual void write(IOTransformer&) {}
+    virtual std::string key() { return "gradient"; }
 
 private:
     QRectF m_rect;

@@ -123,6 +123,7 @@ public:
 
     // Shows or hides the sprite, and the shapes of the tied sprites it shows
     // or hides (ShapeTie::showShapes).
+    bool active() override { return isVisible(); }
     void setActive(bool active) override;
 
     // The element's attributes that the reader does not know, in file order,

@@ -317,6 +317,8 @@ void tellLeftOutOnSave(const QGraphicsItem* item, qsizetype count, const QString
 
 // ---------------------------------------------------------------------------
 
+GroupableItem::GroupableItem() = default;
+
 GroupableItem::GroupableItem(QGraphicsItem* item)
     : m_item(item)
 {
@@ -354,14 +356,4 @@ QString GroupableItem::name() const
 void GroupableItem::setName(QString name)
 {
     m_name = writable(name, QCoreApplication::translate("GroupableItem", "the name"));
-}
-
-bool GroupableItem::active() const
-{
-    return m_item->isVisible();
-}
-
-void GroupableItem::setActive(bool active)
-{
-    m_item->setVisible(active);
 }

@@ -199,19 +199,21 @@ private:
 class GroupableItem
 {
 public:
+    // No graphics item: the ids are kept, but no canvas registry is reached.
+    GroupableItem();
     // item is the graphics item of which this is a base; not owned.
     explicit GroupableItem(QGraphicsItem* item);
     virtual ~GroupableItem();
 
-    QString groupId() const;
+    virtual QString groupId() const;
     // Moves the item in the canvas's group registry, then stores the id. Both
     // setters hold the value as a save writes it, and tell what was left out.
-    void setGroupId(QString groupId);
-    QString name() const;
-    void setName(QString name);
-    // The item's visibility, unless the item shows more than itself.
-    virtual bool active() const;
-    virtual void setActive(bool active);
+    virtual void setGroupId(QString groupId);
+    virtual QString name() const;
+    virtual void setName(QString name);
+    // Each item's own visibility (a sprite also shows the shape it follows).
+    virtual bool active() = 0;
+    virtual void setActive(bool active) = 0;
 
 protected:
     QString m_groupId;
@@ -220,7 +222,7 @@ protected:
 private:
     QString writable(const QString& value, const QString& what) const;
 
-    QGraphicsItem* m_item;
+    QGraphicsItem* m_item = nullptr;
     GroupMembership m_groupMembership;
 };
 

@@ -49,7 +49,8 @@ public:
     std::string key() override;
 
     // Shows or hides the item for its group, not QGraphicsItem's activation.
-    using GroupableItem::setActive;
+    bool active() override { return isVisible(); }
+    void setActive(bool active) override { setVisible(active); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

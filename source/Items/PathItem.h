@@ -58,7 +58,8 @@ public:
     // one, the survivor takes its place; when it is gone, the chain is empty (null).
     LineItemNode* startingNode();
 
-    // Shows or hides the path with its nodes and segments.
+    // Whether the handle shows; shows or hides it with its nodes and segments.
+    bool active() override { return isVisible(); }
     void setActive(bool on) override;
 
     void read(IOTransformer& io) override;

@@ -24,7 +24,7 @@ class PolyVertexHandle;
 // triangle fan. Base of the decorative fill and of the physics polygon shape,
 // which overrides addPoint, updatePosition, deleteNode, paint, type, key and
 // the key and mouse handlers.
-class AbstractPolyItem : public SelectableQGraphicsItem, public AbstractNodeParent
+class AbstractPolyItem : public SelectableQGraphicsItem, public AbstractNodeParent, public IONode
 {
 public:
     AbstractPolyItem(bool fan, QGraphicsItem* parent = nullptr);
@@ -44,9 +44,10 @@ public:
     void updatePosition(ItemNode* node) override;
     void deleteNode(ItemNode* node) override = 0;
 
-    // The fan flag and the vertices, for the stored kinds.
-    void read(IOTransformer& io);
-    void write(IOTransformer& io);
+    // The fan flag, colour and vertices; the concrete polygon names the element.
+    void read(IOTransformer& io) override;
+    void write(IOTransformer& io) override;
+    std::string key() override = 0;
 
     // A new handle on top of the given one, before it in the list and below it
     // on the canvas, so that a press there still takes the given one; reported
@@ -102,7 +103,7 @@ private:
 
 // The level's filled polygon, stored as the "fill" element. Its fill is always
 // translucent (alpha 100), and it goes away when fewer than three vertices remain.
-class PolyItem : public QObject, public AbstractPolyItem, public IONode
+class PolyItem : public QObject, public AbstractPolyItem
 {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor DESIGNABLE true SCRIPTABLE true STORED true USER true)
@@ -114,8 +115,6 @@ public:
     void setColor(QColor c);
 
     void deleteNode(ItemNode* node) override;
-    void read(IOTransformer& io) override { AbstractPolyItem::read(io); }
-    void write(IOTransformer& io) override { AbstractPolyItem::write(io); }
     std::string key() override;
     static std::string key_str();
 

@@ -72,6 +72,11 @@ int PolyShapeItem::type() const
     return PolyShapeItemType;
 }
 
+std::string PolyShapeItem::key()
+{
+    return "invalid-polyshapeitem";
+}
+
 const QList<ItemNode*>& PolyShapeItem::handles() const
 {
     return nodes;

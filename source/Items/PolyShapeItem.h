@@ -37,6 +37,9 @@ public:
     void deleteNode(ItemNode* node) override;
 
     int type() const override;
+    // Never written to the level file (its type is not a written kind): the
+    // shape travels in the physics file.
+    std::string key() override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget = nullptr) override;
 

@@ -109,7 +109,7 @@ QVariant GroupModel::data(const QModelIndex& index, int role) const
         if (index.column() == 1 && role == Qt::CheckStateRole) {
             // -1 (no known state) for an empty group.
             int state = -1;
-            for (const GroupableItem* item : *group) {
+            for (GroupableItem* item : *group) {
                 const int mine = item->active() ? Qt::Checked : Qt::Unchecked;
                 state = (state == -1 || state == mine) ? mine : Qt::PartiallyChecked;
             }
@@ -118,7 +118,7 @@ QVariant GroupModel::data(const QModelIndex& index, int role) const
         return QVariant();
     }
 
-    const GroupableItem* item = itemAt(index);
+    GroupableItem* item = itemAt(index);
     if (!item)
         return QVariant();
     if (index.column() == 0 && role == Qt::DisplayRole)

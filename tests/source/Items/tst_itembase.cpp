@@ -2,6 +2,7 @@
 #include "Items/GradientItem.h"
 #include "Items/LineItem.h"
 #include "Items/PolyItem.h"
+#include "Items/PolyShapeItem.h"
 #include "Items/SegmentShapeItem.h"
 #include "Items/Item.h"
 #include "cpSpaceSerializer/cpCompat.h"
@@ -18,7 +19,29 @@
 #include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
+#include <functional>
+#include <string>
+
+#include "LevelFileText.h"
+
 namespace {
+
+using KeyOf = std::function<std::string()>;
+
+// A space holding one free 20 by 10 box, freed with it; the item that wraps
+// the box must go first.
+struct BoxSpace
+{
+    BoxSpace()
+        : space(cpSpaceNew())
+    {
+        cpBody* body = cpSpaceAddBody(space, cpBodyNew(1, cpMomentForBox(1, 20, 10)));
+        shape = cpSpaceAddShape(space, cpBoxShapeNew(body, 20, 10, 0));
+    }
+    ~BoxSpace() { cpSpaceFree(space); }
+    cpSpace* space;
+    cpShape* shape;
+};
 
 class SyncProbe : public AbstractSyncItem
 {
@@ -45,9 +68,25 @@ class Groupable : public QGraphicsRectItem, public GroupableItem
 {
 public:
     Groupable() : GroupableItem(this) {}
-    bool active() const override { return shown; }
+    bool active() override { return shown; }
     void setActive(bool a) override { shown = a; }
     bool shown = true;
+};
+
+// A grouped item with no graphics item, that keeps its own visibility and
+// takes a step of its own before the group is stored.
+class PlainGroupable : public GroupableItem
+{
+public:
+    bool active() override { return shown; }
+    void setActive(bool on) override { shown = on; }
+    void setGroupId(QString groupId) override
+    {
+        moves.append(groupId);
+        GroupableItem::setGroupId(groupId);
+    }
+    bool shown = true;
+    QStringList moves;
 };
 
 class Outlined : public SelectableQGraphicsItem
@@ -98,6 +137,8 @@ bool near(QColor a, QColor b, int tolerance = 2)
 
 } // namespace
 
+Q_DECLARE_METATYPE(KeyOf)
+
 class TestItemBase : public QObject
 {
     Q_OBJECT
@@ -116,11 +157,15 @@ private slots:
     void draggedNodeWithoutParentMoves();
 
     void groupableDefaults();
+    void groupableWithoutGraphicsItem();
 
     void selectionOutline_data();
     void selectionOutline();
 
     void gradientDefaults();
+    void elementKeys_data();
+    void elementKeys();
+    void polygonShapeWrittenThroughItsNode();
     void gradientPaintsThreeColourRows();
     void gradientMidColourChangesBothHalves();
 
@@ -339,6 +384,68 @@ void TestItemBase::groupableDefaults()
     QCOMPARE(item.name(), QStringLiteral("oak"));
     item.setGroupId(QStringLiteral("\u0000"));
     QVERIFY(item.groupId().isEmpty());
+}
+
+// Every call through the base reaches the item's own steps; without a graphics
+// item the ids are still kept, as a save would write them.
+void TestItemBase::groupableWithoutGraphicsItem()
+{
+    PlainGroupable plain;
+    GroupableItem& item = plain;
+    QVERIFY(item.groupId().isEmpty());
+    QVERIFY(item.name().isEmpty());
+    item.setGroupId(QStringLiteral("tr\u0001ees"));
+    item.setName("oak");
+    QCOMPARE(plain.moves, QStringList{QStringLiteral("tr\u0001ees")});
+    QCOMPARE(item.groupId(), QStringLiteral("trees"));
+    QCOMPARE(item.name(), QStringLiteral("oak"));
+    item.setActive(false);
+    QVERIFY(!item.active());
+    QVERIFY(!plain.shown);
+}
+
+// Each stored kind's element name, asked through the face its callers hold.
+void TestItemBase::elementKeys_data()
+{
+    QTest::addColumn<KeyOf>("keyOf");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("fill as a node") << KeyOf([] {
+        PolyItem fill(false);
+        IONode& node = fill;
+        return node.key();
+    }) << "fill";
+    QTest::newRow("fill as a polygon") << KeyOf([] {
+        PolyItem fill(true);
+        AbstractPolyItem& polygon = fill;
+        return polygon.key();
+    }) << "fill";
+    QTest::newRow("polygon shape as a node") << KeyOf([] {
+        BoxSpace box;
+        PolyShapeItem shape(box.space, box.shape);
+        IONode& node = shape;
+        return node.key();
+    }) << "invalid-polyshapeitem";
+    QTest::newRow("gradient") << KeyOf([] { return TriGradientItem().key(); }) << "gradient";
+}
+
+void TestItemBase::elementKeys()
+{
+    QFETCH(KeyOf, keyOf);
+    QFETCH(QString, key);
+    QCOMPARE(QString::fromStdString(keyOf()), key);
+}
+
+// The polygon shape is a level-file node whose element is the polygon base's.
+void TestItemBase::polygonShapeWrittenThroughItsNode()
+{
+    BoxSpace box;
+    PolyShapeItem shape(box.space, box.shape);
+    IONode& node = shape;
+    const QString element = printedElement(node);
+    QVERIFY2(element.startsWith(QStringLiteral("<invalid-polyshapeitem fan=\"1\" r=\"0\" g=\"100\" b=\"255\" pts=\"")),
+             qPrintable(element));
+    // Four vertices, "x,y" each, joined by ", ".
+    QCOMPARE(element.count(QLatin1Char(',')), 7);
 }
 
 void TestItemBase::selectionOutline_data()

@@ -18,9 +18,28 @@ class Member : public QGraphicsRectItem, public GroupableItem
 {
 public:
     Member(QString name, bool on) : GroupableItem(this), on(on) { m_name = name; }
-    bool active() const override { return on; }
+    bool active() override { return on; }
     void setActive(bool active) override { on = active; }
     bool on;
+};
+
+// A member with no graphics item that answers its own name and counts the
+// group ids given to it.
+class Labelled : public GroupableItem
+{
+public:
+    explicit Labelled(QString label) : label(label) {}
+    QString name() const override { return label; }
+    bool active() override { return on; }
+    void setActive(bool active) override { on = active; }
+    void setGroupId(QString groupId) override
+    {
+        ++groupSets;
+        GroupableItem::setGroupId(groupId);
+    }
+    QString label;
+    bool on = true;
+    int groupSets = 0;
 };
 
 } // namespace
@@ -34,6 +53,7 @@ private slots:
     void groupCheckState_data();
     void groupCheckState();
     void checkingRows();
+    void rowsReadTheItemsOwnSteps();
     void groupsOfCanvas();
     void rowReadAfterGroupShrank();
     void resetOnGroupSignals();
@@ -139,6 +159,27 @@ void TestGroupModel::checkingRows()
     QVERIFY(!model.setData(group, int(Qt::Unchecked), Qt::EditRole));
     QVERIFY(!model.setData(QModelIndex(), int(Qt::Unchecked), Qt::CheckStateRole));
     QVERIFY(a.on && b.on);
+}
+
+// The model reads and switches an item only through the grouped item's
+// operations, so an item's own name and visibility are what the rows show.
+void TestGroupModel::rowsReadTheItemsOwnSteps()
+{
+    Labelled a("first"), b("second");
+    GroupableItem& asGrouped = b;
+    asGrouped.setGroupId("g");
+    QCOMPARE(b.groupSets, 1);
+    QCOMPARE(b.groupId(), QStringLiteral("g"));
+
+    QMap<QString, QList<GroupableItem*> > map{{"g", {&a, &b}}};
+    GroupModel model(&map, nullptr);
+    const QModelIndex group = model.index(0, 0);
+    QCOMPARE(model.data(model.index(0, 0, group)).toString(), QStringLiteral("first"));
+    QCOMPARE(model.data(model.index(1, 0, group)).toString(), QStringLiteral("second"));
+
+    QVERIFY(model.setData(model.index(1, 1, group), int(Qt::Unchecked), Qt::CheckStateRole));
+    QVERIFY(a.on && !b.on);
+    QCOMPARE(model.data(model.index(0, 1), Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
 }
 
 // Over the canvas's own registry: unchecking a group hides its lines.

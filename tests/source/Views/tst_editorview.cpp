@@ -60,6 +60,8 @@ class GroupedItem : public QGraphicsRectItem, public GroupableItem
 {
 public:
     explicit GroupedItem(const QString& name) : QGraphicsRectItem(0, 0, 1, 1), GroupableItem(this) { setName(name); }
+    bool active() override { return isVisible(); }
+    void setActive(bool active) override { setVisible(active); }
 };
 
 // The smallest concrete shape item: it counts the canvas's adjust() calls. One
