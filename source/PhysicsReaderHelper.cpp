@@ -140,7 +140,7 @@ bool PhysicsReaderHelper::reading(cpShape* shape, long long)
     // The shape is not in the space yet: any shape counted is an earlier one.
     const bool glued = !isSharedStaticBody(space, body) && shapeCountOnBody(body) > 0;
 
-    switch (getShapeType(shape)) {
+    switch (shapeTypeOf(shape)) {
     case ShapeKind::Circle:
         if (glued) {
             QGraphicsItem* parent = bodyItem(body);

@@ -78,7 +78,7 @@ void CircleShapeItem::placeFromBody()
     cpShape* shape = cpshape();
     const bool standsForBody = ShapeDragDropBehavior::standsForBody(this, shape, space());
     if (standsForBody) {
-        shapeItemAdjust(this, shape);
+        ShapeItemAdjust(this, shape);
     } else {
         const cpVect offset = cpCircleShapeGetOffset(shape);
         setPos(ShapeDragDropBehavior::mapFromBodyFrame(this, shape, space(),

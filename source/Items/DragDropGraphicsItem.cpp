@@ -353,7 +353,7 @@ void ShapeDragDropBehavior::handleMouseRelease(QGraphicsItem* item, QGraphicsIte
         cpSpaceAddShape(m_space, m_shape);
     if (!staticBody)
         cpBodySetUserData(ownBody, static_cast<QObject*>(shapeItem));
-    if (getShapeType(m_shape) == ShapeKind::Circle)
+    if (shapeTypeOf(m_shape) == ShapeKind::Circle)
         setCircleOffset(m_shape, cpvzero);
 
     moveGluedDescendants(item, m_space, hostBody, ownBody);

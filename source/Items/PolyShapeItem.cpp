@@ -185,7 +185,7 @@ void PolyShapeItem::adjustVerts()
 void PolyShapeItem::placeFromBody()
 {
     if (ShapeDragDropBehavior::standsForBody(this, cpshape(), space()))
-        shapeItemAdjust(this, cpshape());
+        ShapeItemAdjust(this, cpshape());
 }
 
 void PolyShapeItem::adjustShape()

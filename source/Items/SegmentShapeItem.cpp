@@ -92,7 +92,7 @@ void SegmentShapeItem::updateEndpoints()
 void SegmentShapeItem::placeFromBody()
 {
     cpShape* shape = cpshape();
-    shapeItemAdjust(this, shape);
+    ShapeItemAdjust(this, shape);
     const cpVect a = cpSegmentShapeGetA(shape);
     const cpVect b = cpSegmentShapeGetB(shape);
     setLine(a.x, a.y, b.x, b.y);

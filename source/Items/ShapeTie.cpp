@@ -51,7 +51,7 @@ qreal sceneRotation(const QGraphicsItem* item)
 // centroid, as the engine keeps them (and so as the file does).
 QPointF centreInBody(cpShape* shape)
 {
-    switch (getShapeType(shape)) {
+    switch (shapeTypeOf(shape)) {
     case ShapeKind::Circle: {
         const cpVect offset = cpCircleShapeGetOffset(shape);
         return QPointF(offset.x, offset.y);
@@ -112,7 +112,7 @@ bool ShapeTie::carriesSprite(const ShapeItem* shape)
 {
     if (!shape || !shape->cpshape())
         return false;
-    const ShapeKind kind = getShapeType(shape->cpshape());
+    const ShapeKind kind = shapeTypeOf(shape->cpshape());
     return kind == ShapeKind::Circle || kind == ShapeKind::Poly;
 }
 

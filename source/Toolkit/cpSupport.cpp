@@ -30,7 +30,7 @@ QList<cpShape*> visibleShapesAt(cpVect point, cpSpace* space)
 
 } // namespace
 
-void shapeItemAdjust(QGraphicsItem* item, cpShape* shape)
+void ShapeItemAdjust(QGraphicsItem* item, cpShape* shape)
 {
     if (!item || !shape)
         return;
@@ -51,9 +51,17 @@ void countShapesOnBody(cpBody*, cpShape*, void* data)
     ++*static_cast<int*>(data);
 }
 
-ShapeKind getShapeType(cpShape* shape)
+cpShapeType getShapeType(cpShape* shape)
 {
-    return shapeTypeOf(shape);
+    switch (shapeTypeOf(shape)) {
+    case ShapeKind::Circle:
+        return CP_CIRCLE_SHAPE;
+    case ShapeKind::Segment:
+        return CP_SEGMENT_SHAPE;
+    case ShapeKind::Poly:
+        break;
+    }
+    return CP_POLY_SHAPE;
 }
 
 int shapeCountOnBody(cpBody* body)
@@ -120,7 +128,7 @@ bool getBodiesAtPoints(cpVect p1, cpVect p2, cpBody** a, cpBody** b, cpSpace* sp
 
 void cpPolyShapeApplyOffset(cpShape* polygon, cpVect offset)
 {
-    if (!polygon || getShapeType(polygon) != ShapeKind::Poly)
+    if (!polygon || shapeTypeOf(polygon) != ShapeKind::Poly)
         return;
     const int count = cpPolyShapeGetCount(polygon);
     std::vector<cpVect> verts;

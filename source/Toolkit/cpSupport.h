@@ -8,6 +8,9 @@
 #include <QPointF>
 
 #include "cpSpaceSerializer/cpCompat.h" // Chipmunk, and ShapeKind
+// The engine's numbering of shape types, which getShapeType answers in; only
+// the enumeration is used here, the engine's structures stay behind cpCompat.
+#include <chipmunk/chipmunk_structs.h>
 
 class QGraphicsItem;
 
@@ -19,13 +22,14 @@ inline bool isSanePoint(QPointF p) { return isSanePoint(toVect(p)); }
 
 // Places the item on the shape's body: position from the body, rotation from
 // its angle (single precision) in degrees. Coordinates are the item's parent's.
-void shapeItemAdjust(QGraphicsItem* item, cpShape* shape);
+void ShapeItemAdjust(QGraphicsItem* item, cpShape* shape);
 
 // Body-shape iteration callback: adds 1 to the int that data points at.
 void countShapesOnBody(cpBody* body, cpShape* shape, void* data);
 
-// The shape's kind: 0 circle, 1 segment, 2 polygon.
-ShapeKind getShapeType(cpShape* shape);
+// The shape's type number: CP_CIRCLE_SHAPE (0), CP_SEGMENT_SHAPE (1) or
+// CP_POLY_SHAPE (2). The editor's own code asks shapeTypeOf (cpCompat.h).
+cpShapeType getShapeType(cpShape* shape);
 
 // Number of shapes of the space attached to the body (0 for a null body).
 int shapeCountOnBody(cpBody* body);

@@ -775,7 +775,7 @@ public:
     }
 
 protected:
-    void placeFromBody() override { shapeItemAdjust(this, cpshape()); }
+    void placeFromBody() override { ShapeItemAdjust(this, cpshape()); }
 };
 
 } // namespace

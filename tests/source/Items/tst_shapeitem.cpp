@@ -33,7 +33,7 @@ public:
 
     void adjust() override
     {
-        shapeItemAdjust(this, cpshape());
+        ShapeItemAdjust(this, cpshape());
         if (syncPair())
             syncPair()->sync();
     }

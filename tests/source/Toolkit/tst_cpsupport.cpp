@@ -211,19 +211,22 @@ void TestCpSupport::adjustPlacesItem()
     cpShape* shape = circle(cpv(3, 4));
     cpBodySetAngle(cpShapeGetBody(shape), M_PI / 2);
     QGraphicsEllipseItem item;
-    shapeItemAdjust(&item, shape);
+    ShapeItemAdjust(&item, shape);
     QCOMPARE(item.pos(), QPointF(3, 4));
     QVERIFY(qAbs(item.rotation() - 90.0) < 1e-4);
 }
 
 void TestCpSupport::shapeTypes()
 {
-    QCOMPARE(int(getShapeType(circle(cpv(0, 0)))), 0);
-    QCOMPARE(int(getShapeType(staticSegment(cpv(0, 0), cpv(1, 0)))), 1);
+    // In the engine's numbering, as a caller compares it.
+    const cpShapeType round = getShapeType(circle(cpv(0, 0)));
+    QCOMPARE(round, CP_CIRCLE_SHAPE);
+    QCOMPARE(int(round), 0);
+    QCOMPARE(getShapeType(staticSegment(cpv(0, 0), cpv(1, 0))), CP_SEGMENT_SHAPE);
     cpVect verts[] = { cpv(0, 0), cpv(0, 10), cpv(10, 10), cpv(10, 0) };
     cpShape* box = cpPolyShapeNewRaw(cpSpaceGetStaticBody(m_space), 4, verts, 0);
     m_shapes.push_back(box);
-    QCOMPARE(int(getShapeType(box)), 2);
+    QCOMPARE(getShapeType(box), CP_POLY_SHAPE);
 }
 
 void TestCpSupport::polygonOffsetKeepsOrder()

@@ -35,7 +35,7 @@ public:
     {
         cpSpace* space = m_level.space();
         QGraphicsItem* item = nullptr;
-        switch (getShapeType(shape)) {
+        switch (shapeTypeOf(shape)) {
         case ShapeKind::Circle: item = new CircleShapeItem(space, shape, nullptr); break;
         case ShapeKind::Segment: item = new SegmentShapeItem(space, shape); break;
         default: item = new PolyShapeItem(space, shape, nullptr); break;
