@@ -6,8 +6,9 @@
 // these differently. Every such mapping lives here, so that the items, tools
 // and the serializer agree on it. The functions that reach into Chipmunk's
 // private structures or its unsafe setters (shape radius, offset, endpoints and
-// vertices) are defined in cpCompat.cpp, the only file that includes those
-// headers.
+// vertices) are defined in cpCompat.cpp, the only file that uses those
+// headers (the editor's cpSupport.h takes from them the engine's numbering of
+// shape types alone, for the published getShapeType).
 
 #include <chipmunk/chipmunk.h>
 
