@@ -110,12 +110,12 @@ AbstractActionItem::AbstractActionItem(const QString& name, ActionModelNode* par
 {
 }
 
-Qt::ItemFlags AbstractActionItem::flags(Qt::ItemFlags flags) const
+Qt::ItemFlags AbstractActionItem::flags(Qt::ItemFlags flags)
 {
     return flags & ~Qt::ItemIsEditable;
 }
 
-Qt::ItemFlags AbstractActionItem::flags(Qt::ItemFlags flags, int column) const
+Qt::ItemFlags AbstractActionItem::flags(Qt::ItemFlags flags, int column)
 {
     Qt::ItemFlags result = ActionModelNode::flags(flags, column);
     if (m_maxChildren >= 0 && count() >= m_maxChildren)
@@ -250,9 +250,9 @@ CollisionActionItem::CollisionActionItem(cpSpace* space, ActionModelNode* parent
 
 namespace {
 
-bool doubleParameter(const ActionModelNode* item, const char* name, double* value)
+bool doubleParameter(ActionModelNode* item, const char* name, double* value)
 {
-    const auto* parameter = dynamic_cast<const ActionDataModelNode*>(item->getChildByName(QLatin1String(name)));
+    auto* parameter = dynamic_cast<ActionDataModelNode*>(item->getChildByName(QLatin1String(name)));
     if (!parameter)
         return false;
     bool ok = false;
@@ -260,9 +260,9 @@ bool doubleParameter(const ActionModelNode* item, const char* name, double* valu
     return ok;
 }
 
-bool intParameter(const ActionModelNode* item, const char* name, int* value)
+bool intParameter(ActionModelNode* item, const char* name, int* value)
 {
-    const auto* parameter = dynamic_cast<const ActionDataModelNode*>(item->getChildByName(QLatin1String(name)));
+    auto* parameter = dynamic_cast<ActionDataModelNode*>(item->getChildByName(QLatin1String(name)));
     if (!parameter)
         return false;
     bool ok = false;

@@ -20,9 +20,9 @@ public:
     AbstractActionItem(const QString& name, ActionModelNode* parent, int maxChildren = -1);
 
     // The given flags without Qt::ItemIsEditable.
-    virtual Qt::ItemFlags flags(Qt::ItemFlags flags) const;
+    virtual Qt::ItemFlags flags(Qt::ItemFlags flags);
     // Drag and drop, without drops once the node is full.
-    Qt::ItemFlags flags(Qt::ItemFlags flags, int column) const override;
+    Qt::ItemFlags flags(Qt::ItemFlags flags, int column) override;
 
     // A new running action owned by the caller, or null when the parameters or
     // the child actions do not fit the kind.

@@ -32,7 +32,7 @@ ActionModelNode::~ActionModelNode()
     m_children.clear();
 }
 
-Qt::ItemFlags ActionModelNode::flags(Qt::ItemFlags flags, int) const
+Qt::ItemFlags ActionModelNode::flags(Qt::ItemFlags flags, int)
 {
     return flags | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
@@ -70,7 +70,7 @@ ActionDataModelNode::ActionDataModelNode(const QString& name, double value, Acti
 {
 }
 
-bool ActionDataModelNode::setData(const QVariant& value)
+bool ActionDataModelNode::setData(QVariant value)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
@@ -80,7 +80,7 @@ bool ActionDataModelNode::setData(const QVariant& value)
     return true;
 }
 
-Qt::ItemFlags ActionDataModelNode::flags(Qt::ItemFlags flags, int column) const
+Qt::ItemFlags ActionDataModelNode::flags(Qt::ItemFlags flags, int column)
 {
     return column == 1 ? flags | Qt::ItemIsEditable : flags;
 }
@@ -92,7 +92,7 @@ ActionIntDataModelNode::ActionIntDataModelNode(const QString& name, int value, A
 {
 }
 
-bool ActionIntDataModelNode::setData(const QVariant& value)
+bool ActionIntDataModelNode::setData(QVariant value)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
@@ -152,7 +152,7 @@ QVariant ActionModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const ActionModelNode* node = nodeFromIndex(index);
+    ActionModelNode* node = nodeFromIndex(index);
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? QVariant(node->name()) : node->data();

@@ -24,10 +24,10 @@ public:
     ActionModelNode& operator=(const ActionModelNode&) = delete;
 
     virtual int columnCount() const { return 1; }
-    virtual QVariant data() const { return QVariant(); }
-    virtual bool setData(const QVariant&) { return false; }
+    virtual QVariant data() { return QVariant(); }
+    virtual bool setData(QVariant) { return false; }
     // The given flags plus drag and drop, whatever the column.
-    virtual Qt::ItemFlags flags(Qt::ItemFlags flags, int column) const;
+    virtual Qt::ItemFlags flags(Qt::ItemFlags flags, int column);
 
     QString name() const { return m_name; }
     QIcon icon() const { return m_icon; }
@@ -61,12 +61,12 @@ public:
     ActionDataModelNode(const QString& name, double value, ActionModelNode* parent);
 
     int columnCount() const override { return 2; }
-    QVariant data() const override { return QVariant(m_value); }
+    QVariant data() override { return QVariant(m_value); }
     // Stores the value when it converts to a finite double; refuses it otherwise
     // (a non-finite time or position would run away in the running action).
-    bool setData(const QVariant& value) override;
+    bool setData(QVariant value) override;
     // Editable in the value column; never dragged, never a drop target.
-    Qt::ItemFlags flags(Qt::ItemFlags flags, int column) const override;
+    Qt::ItemFlags flags(Qt::ItemFlags flags, int column) override;
 
 protected:
     double m_value;
@@ -79,9 +79,9 @@ class ActionIntDataModelNode : public ActionDataModelNode
 public:
     ActionIntDataModelNode(const QString& name, int value, ActionModelNode* parent);
 
-    QVariant data() const override { return QVariant(int(m_value)); }
+    QVariant data() override { return QVariant(int(m_value)); }
     // Also refuses values outside the int range, so data() always converts.
-    bool setData(const QVariant& value) override;
+    bool setData(QVariant value) override;
 };
 
 // The invisible top of a model's tree. It carries the model's physics space,

@@ -7,7 +7,7 @@ CCAction* CCAction::action()
     return new CCAction;
 }
 
-bool CCAction::isDone() const
+bool CCAction::isDone()
 {
     return true;
 }
@@ -30,7 +30,7 @@ void CCAction::update(float)
 {
 }
 
-CCFiniteTimeAction* CCFiniteTimeAction::reverse() const
+CCFiniteTimeAction* CCFiniteTimeAction::reverse()
 {
     return nullptr;
 }
@@ -49,7 +49,7 @@ bool CCActionInterval::initWithDuration(float d)
     return true;
 }
 
-bool CCActionInterval::isDone() const
+bool CCActionInterval::isDone()
 {
     return elapsed >= duration;
 }
@@ -74,7 +74,7 @@ void CCActionInterval::step(float dt)
     update(1 > r ? r : 1);
 }
 
-bool CCActionInstant::isDone() const
+bool CCActionInstant::isDone()
 {
     return true;
 }
@@ -88,7 +88,7 @@ void CCActionInstant::update(float)
 {
 }
 
-CCActionInterval* reverseAsInterval(const CCActionInterval* action)
+CCActionInterval* reverseAsInterval(CCActionInterval* action)
 {
     if (!action)
         return nullptr;

@@ -43,7 +43,7 @@ float CCActionEase::ease(float t)
     return t;
 }
 
-CCFiniteTimeAction* CCActionEase::reverse() const
+CCFiniteTimeAction* CCActionEase::reverse()
 {
     return CCActionEase::actionWithAction(reverseAsInterval(other));
 }
@@ -56,7 +56,7 @@ bool CCEaseRateAction::initWithAction(CCActionInterval* action, float r)
     return CCActionEase::initWithAction(action);
 }
 
-CCFiniteTimeAction* CCEaseRateAction::reverse() const
+CCFiniteTimeAction* CCEaseRateAction::reverse()
 {
     return CCEaseRateAction::actionWithAction(reverseAsInterval(other), 1 / rate);
 }
@@ -81,7 +81,7 @@ float CCEaseInOut::ease(float t)
     return 1 - 0.5f * powf(2 - u, rate);
 }
 
-CCFiniteTimeAction* CCEaseInOut::reverse() const
+CCFiniteTimeAction* CCEaseInOut::reverse()
 {
     return CCEaseInOut::actionWithAction(reverseAsInterval(other), rate);
 }
@@ -99,7 +99,7 @@ bool CCEaseElastic::initWithAction(CCActionInterval* action, float p)
     return CCActionEase::initWithAction(action);
 }
 
-CCFiniteTimeAction* CCEaseElastic::reverse() const
+CCFiniteTimeAction* CCEaseElastic::reverse()
 {
     return nullptr;
 }
@@ -133,7 +133,7 @@ float CCEaseElasticIn::ease(float t)
     return -(powf(2, 10 * u) * sinf((u - s) * 3.1415927f * 2 / period));
 }
 
-CCFiniteTimeAction* CCEaseElasticIn::reverse() const
+CCFiniteTimeAction* CCEaseElasticIn::reverse()
 {
     return CCEaseElasticOut::actionWithAction(reverseAsInterval(other), period);
 }
@@ -146,7 +146,7 @@ float CCEaseElasticOut::ease(float t)
     return powf(2, -10 * t) * sinf((t - s) * 3.1415927f * 2 / period) + 1;
 }
 
-CCFiniteTimeAction* CCEaseElasticOut::reverse() const
+CCFiniteTimeAction* CCEaseElasticOut::reverse()
 {
     return CCEaseElasticIn::actionWithAction(reverseAsInterval(other), period);
 }
@@ -164,7 +164,7 @@ float CCEaseElasticInOut::ease(float t)
     return powf(2, -10 * u) * sinf((u - s) * 3.1415927f * 2 / period) * 0.5f + 1;
 }
 
-CCFiniteTimeAction* CCEaseElasticInOut::reverse() const
+CCFiniteTimeAction* CCEaseElasticInOut::reverse()
 {
     return CCEaseInOut::actionWithAction(reverseAsInterval(other), period);
 }
@@ -174,7 +174,7 @@ float CCEaseExponentialIn::ease(float t)
     return t == 0 ? 0 : powf(2, 10 * (t - 1)) - 0.001f;
 }
 
-CCFiniteTimeAction* CCEaseExponentialIn::reverse() const
+CCFiniteTimeAction* CCEaseExponentialIn::reverse()
 {
     return CCEaseExponentialOut::actionWithAction(reverseAsInterval(other));
 }
@@ -184,7 +184,7 @@ float CCEaseExponentialOut::ease(float t)
     return t == 1 ? 1 : 1 - powf(2, -10 * t);
 }
 
-CCFiniteTimeAction* CCEaseExponentialOut::reverse() const
+CCFiniteTimeAction* CCEaseExponentialOut::reverse()
 {
     return CCEaseExponentialIn::actionWithAction(reverseAsInterval(other));
 }
@@ -197,7 +197,7 @@ float CCEaseExponentialInOut::ease(float t)
     return 0.5f * (2 - powf(2, -10 * (u - 1)));
 }
 
-CCFiniteTimeAction* CCEaseExponentialInOut::reverse() const
+CCFiniteTimeAction* CCEaseExponentialInOut::reverse()
 {
     return CCActionEase::actionWithAction(reverseAsInterval(other));
 }
@@ -207,7 +207,7 @@ float CCEaseSineIn::ease(float t)
     return 1 - cosf(t * 1.5707964f);
 }
 
-CCFiniteTimeAction* CCEaseSineIn::reverse() const
+CCFiniteTimeAction* CCEaseSineIn::reverse()
 {
     return CCEaseSineOut::actionWithAction(reverseAsInterval(other));
 }
@@ -217,7 +217,7 @@ float CCEaseSineOut::ease(float t)
     return sinf(t * 1.5707964f);
 }
 
-CCFiniteTimeAction* CCEaseSineOut::reverse() const
+CCFiniteTimeAction* CCEaseSineOut::reverse()
 {
     return CCEaseSineIn::actionWithAction(reverseAsInterval(other));
 }
@@ -227,7 +227,7 @@ float CCEaseSineInOut::ease(float t)
     return -0.5f * (cosf(t * 3.1415927f) - 1);
 }
 
-CCFiniteTimeAction* CCEaseSineInOut::reverse() const
+CCFiniteTimeAction* CCEaseSineInOut::reverse()
 {
     return CCActionEase::actionWithAction(reverseAsInterval(other));
 }
@@ -237,7 +237,7 @@ float CCEaseBounceIn::ease(float t)
     return 1 - bounceTime(1 - t);
 }
 
-CCFiniteTimeAction* CCEaseBounceIn::reverse() const
+CCFiniteTimeAction* CCEaseBounceIn::reverse()
 {
     return CCEaseBounceOut::actionWithAction(reverseAsInterval(other));
 }
@@ -247,7 +247,7 @@ float CCEaseBounceOut::ease(float t)
     return bounceTime(t);
 }
 
-CCFiniteTimeAction* CCEaseBounceOut::reverse() const
+CCFiniteTimeAction* CCEaseBounceOut::reverse()
 {
     return CCEaseBounceIn::actionWithAction(reverseAsInterval(other));
 }
@@ -259,7 +259,7 @@ float CCEaseBounceInOut::ease(float t)
     return bounceTime(t * 2 - 1) * 0.5f + 0.5f;
 }
 
-CCFiniteTimeAction* CCEaseBounceInOut::reverse() const
+CCFiniteTimeAction* CCEaseBounceInOut::reverse()
 {
     return CCActionEase::actionWithAction(reverseAsInterval(other));
 }
@@ -270,7 +270,7 @@ float CCEaseBackIn::ease(float t)
     return t * t * ((o + 1) * t - o);
 }
 
-CCFiniteTimeAction* CCEaseBackIn::reverse() const
+CCFiniteTimeAction* CCEaseBackIn::reverse()
 {
     return CCEaseBackOut::actionWithAction(reverseAsInterval(other));
 }
@@ -282,7 +282,7 @@ float CCEaseBackOut::ease(float t)
     return u * u * ((o + 1) * u + o) + 1;
 }
 
-CCFiniteTimeAction* CCEaseBackOut::reverse() const
+CCFiniteTimeAction* CCEaseBackOut::reverse()
 {
     return CCEaseBackIn::actionWithAction(reverseAsInterval(other));
 }
@@ -297,7 +297,7 @@ float CCEaseBackInOut::ease(float t)
     return (w * w * ((o + 1) * w + o)) / 2 + 1;
 }
 
-CCFiniteTimeAction* CCEaseBackInOut::reverse() const
+CCFiniteTimeAction* CCEaseBackInOut::reverse()
 {
     return CCActionEase::actionWithAction(reverseAsInterval(other));
 }

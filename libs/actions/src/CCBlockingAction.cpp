@@ -18,7 +18,7 @@ bool CCBlockingAction::initWithAction(CCAction* action)
     return action != nullptr;
 }
 
-bool CCBlockingAction::isDone() const
+bool CCBlockingAction::isDone()
 {
     return unblocked && (!inner || inner->isDone());
 }

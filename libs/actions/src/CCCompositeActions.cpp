@@ -129,7 +129,7 @@ void CCSequence::update(float t)
     last = found;
 }
 
-CCFiniteTimeAction* CCSequence::reverse() const
+CCFiniteTimeAction* CCSequence::reverse()
 {
     return CCSequence::actionOneTwo(m_actions[1]->reverse(), m_actions[0]->reverse());
 }
@@ -201,7 +201,7 @@ void CCSpawn::update(float t)
         two->update(t);
 }
 
-CCFiniteTimeAction* CCSpawn::reverse() const
+CCFiniteTimeAction* CCSpawn::reverse()
 {
     return CCSpawn::actionOneTwo(one->reverse(), two->reverse());
 }
@@ -230,7 +230,7 @@ bool CCRepeat::initWithAction(CCFiniteTimeAction* action, unsigned count)
     return true;
 }
 
-bool CCRepeat::isDone() const
+bool CCRepeat::isDone()
 {
     return total == times;
 }
@@ -273,7 +273,7 @@ void CCRepeat::update(float t)
     }
 }
 
-CCFiniteTimeAction* CCRepeat::reverse() const
+CCFiniteTimeAction* CCRepeat::reverse()
 {
     return CCRepeat::actionWithAction(other->reverse(), times);
 }
@@ -297,7 +297,7 @@ bool CCRepeatForever::initWithAction(CCActionInterval* action)
     return action != nullptr;
 }
 
-bool CCRepeatForever::isDone() const
+bool CCRepeatForever::isDone()
 {
     return false;
 }
@@ -319,7 +319,7 @@ void CCRepeatForever::step(float dt)
     }
 }
 
-CCFiniteTimeAction* CCRepeatForever::reverse() const
+CCFiniteTimeAction* CCRepeatForever::reverse()
 {
     return CCRepeatForever::actionWithAction(reverseAsInterval(other));
 }
@@ -366,7 +366,7 @@ void CCReverseTime::update(float t)
         other->update(1 - t);
 }
 
-CCFiniteTimeAction* CCReverseTime::reverse() const
+CCFiniteTimeAction* CCReverseTime::reverse()
 {
     return nullptr;
 }
@@ -391,7 +391,7 @@ bool CCSpeed::initWithAction(CCActionInterval* action, float s)
     return action != nullptr;
 }
 
-bool CCSpeed::isDone() const
+bool CCSpeed::isDone()
 {
     return !other || other->isDone();
 }
@@ -416,7 +416,7 @@ void CCSpeed::step(float dt)
         other->step(speed * dt);
 }
 
-CCSpeed* CCSpeed::reverse() const
+CCSpeed* CCSpeed::reverse()
 {
     return CCSpeed::actionWithAction(reverseAsInterval(other), speed);
 }

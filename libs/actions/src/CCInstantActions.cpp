@@ -13,7 +13,7 @@ void CCShow::startWithTarget(CCActionTarget* item)
         target->setTargetVisible(true);
 }
 
-CCFiniteTimeAction* CCShow::reverse() const
+CCFiniteTimeAction* CCShow::reverse()
 {
     return CCHide::action();
 }
@@ -30,7 +30,7 @@ void CCHide::startWithTarget(CCActionTarget* item)
         target->setTargetVisible(false);
 }
 
-CCFiniteTimeAction* CCHide::reverse() const
+CCFiniteTimeAction* CCHide::reverse()
 {
     return CCShow::action();
 }
@@ -66,7 +66,7 @@ void CCFlipX::startWithTarget(CCActionTarget* item)
         target->setTargetFlipX(flipX);
 }
 
-CCFiniteTimeAction* CCFlipX::reverse() const
+CCFiniteTimeAction* CCFlipX::reverse()
 {
     return CCFlipX::actionWithFlipX(!flipX);
 }
@@ -90,7 +90,7 @@ void CCFlipY::startWithTarget(CCActionTarget* item)
         target->setTargetFlipY(flipY);
 }
 
-CCFiniteTimeAction* CCFlipY::reverse() const
+CCFiniteTimeAction* CCFlipY::reverse()
 {
     return CCFlipY::actionWithFlipY(!flipY);
 }

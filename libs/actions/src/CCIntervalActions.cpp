@@ -53,7 +53,7 @@ void CCMoveBy::startWithTarget(CCActionTarget* item)
         startPosition = target->targetPos();
 }
 
-CCFiniteTimeAction* CCMoveBy::reverse() const
+CCFiniteTimeAction* CCMoveBy::reverse()
 {
     return CCMoveBy::actionWithDuration(duration, -delta);
 }
@@ -120,7 +120,7 @@ void CCRotateBy::update(float t)
         target->setTargetRotation(startAngle + angle * t);
 }
 
-CCFiniteTimeAction* CCRotateBy::reverse() const
+CCFiniteTimeAction* CCRotateBy::reverse()
 {
     return CCRotateBy::actionWithDuration(duration, -angle);
 }
@@ -185,7 +185,7 @@ void CCScaleBy::startWithTarget(CCActionTarget* item)
         deltaScale = startScale * endScale - startScale;
 }
 
-CCFiniteTimeAction* CCScaleBy::reverse() const
+CCFiniteTimeAction* CCScaleBy::reverse()
 {
     return CCScaleBy::actionWithDuration(duration, 1 / endScale, 1 / endScale);
 }
@@ -225,7 +225,7 @@ void CCJumpBy::update(float t)
     target->setTargetPos(QPointF(startPosition.x() + x, startPosition.y() + y));
 }
 
-CCFiniteTimeAction* CCJumpBy::reverse() const
+CCFiniteTimeAction* CCJumpBy::reverse()
 {
     return CCJumpBy::actionWithDuration(duration, -delta, height, jumps);
 }
@@ -283,7 +283,7 @@ void CCBezierBy::update(float t)
     target->setTargetPos(startPosition + QPointF(x, y));
 }
 
-CCFiniteTimeAction* CCBezierBy::reverse() const
+CCFiniteTimeAction* CCBezierBy::reverse()
 {
     _ccBezierConfig r;
     r.endPosition = -config.endPosition;
@@ -333,7 +333,7 @@ void CCBlink::update(float t)
     target->setTargetVisible(fmodf(t, slice) > slice / 2);
 }
 
-CCFiniteTimeAction* CCBlink::reverse() const
+CCFiniteTimeAction* CCBlink::reverse()
 {
     return CCBlink::actionWithDuration(duration, times);
 }
@@ -350,7 +350,7 @@ void CCFadeIn::update(float t)
         target->setTargetOpacity(t);
 }
 
-CCFiniteTimeAction* CCFadeIn::reverse() const
+CCFiniteTimeAction* CCFadeIn::reverse()
 {
     return CCFadeOut::actionWithDuration(duration);
 }
@@ -367,7 +367,7 @@ void CCFadeOut::update(float t)
         target->setTargetOpacity(1 - t);
 }
 
-CCFiniteTimeAction* CCFadeOut::reverse() const
+CCFiniteTimeAction* CCFadeOut::reverse()
 {
     return CCFadeIn::actionWithDuration(duration);
 }
@@ -404,7 +404,7 @@ CCDelayTime* CCDelayTime::actionWithDuration(float d)
     return ccKeepIfInitialised(action, action->initWithDuration(d));
 }
 
-CCFiniteTimeAction* CCDelayTime::reverse() const
+CCFiniteTimeAction* CCDelayTime::reverse()
 {
     return CCDelayTime::actionWithDuration(duration);
 }

@@ -11,6 +11,37 @@
 
 #include <cmath>
 
+// A move along x written as an outside subclass would write it: it declares
+// itself done once it has shown a quarter of its way.
+class QuarterMove : public CCActionInterval
+{
+public:
+    static QuarterMove* actionWithDuration(float d, qreal dx)
+    {
+        QuarterMove* move = new QuarterMove;
+        move->dx = dx;
+        return ccKeepIfInitialised(move, move->initWithDuration(d));
+    }
+    bool isDone() override { return reached; }
+    void startWithTarget(CCActionTarget* item) override
+    {
+        CCActionInterval::startWithTarget(item);
+        startX = item->targetPos().x();
+        reached = false;
+    }
+    void update(float t) override
+    {
+        target->setTargetPos(QPointF(startX + dx * t, 0));
+        reached = t >= 0.25f;
+    }
+    CCFiniteTimeAction* reverse() override { return actionWithDuration(duration, -dx); }
+
+private:
+    qreal dx = 0;
+    qreal startX = 0;
+    bool reached = false;
+};
+
 class TestActionManager : public QObject
 {
     Q_OBJECT
@@ -39,6 +70,8 @@ private slots:
     void playTwiceSnapshotsTheSameState();
     void deletedSpriteLeavesScheduler();
     void spriteDeletedDuringTick();
+    void subclassEndingEarly_data();
+    void subclassEndingEarly();
 
 private:
     CCActionManager* manager() { return CCActionManager::get(); }
@@ -415,6 +448,39 @@ void TestActionManager::spriteDeletedDuringTick()
     tick(5);
     QVERIFY(victims.isEmpty());
     QCOMPARE(manager()->numberOfRunningActionsInTarget(sprite), 1);
+}
+
+// The scheduler asks the subclass whether it is done: the move leaves after
+// the tick that passed a quarter of its time (tick 9, elapsed 8/30), not at
+// its full duration; its reverse runs the same way backwards.
+void TestActionManager::subclassEndingEarly_data()
+{
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<double>("x");
+
+    QTest::newRow("forward") << false << 8.0000004172325134;
+    QTest::newRow("reversed") << true << -8.0000004172325134;
+}
+
+void TestActionManager::subclassEndingEarly()
+{
+    QFETCH(bool, reversed);
+    QFETCH(double, x);
+
+    CCFiniteTimeAction* move = QuarterMove::actionWithDuration(1, 30);
+    if (reversed) {
+        CCFiniteTimeAction* back = move->reverse();
+        delete move;
+        move = back;
+    }
+    QVERIFY(dynamic_cast<QuarterMove*>(move));
+    manager()->addAction(move, sprite, false);
+
+    tick(9);
+    QCOMPARE(sprite->pos().x(), x);
+    QCOMPARE(manager()->numberOfRunningActionsInTarget(sprite), 1);
+    tick();
+    QCOMPARE(manager()->numberOfRunningActionsInTarget(sprite), 0);
 }
 
 QTEST_MAIN(TestActionManager)

@@ -50,13 +50,13 @@ inline void buildNestedTree(ActionModel& model)
 }
 
 // The subtree as text: "Kind[param=value ...](children)", children separated by blanks.
-inline QString describe(const ActionModelNode* node)
+inline QString describe(ActionModelNode* node)
 {
     QString text = node->name();
     QStringList params;
     QStringList children;
     for (int i = 0; i < node->count(); ++i) {
-        const ActionModelNode* child = node->getChild(i);
+        ActionModelNode* child = node->getChild(i);
         if (dynamic_cast<const ActionDataModelNode*>(child))
             params << child->name() + "=" + child->data().toString();
         else

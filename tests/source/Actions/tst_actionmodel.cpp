@@ -1,7 +1,51 @@
 #include "ActionTreeTestSupport.h"
+#include "actions/CCIntervalActions.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
+
+#include <memory>
+
+// A node kind as an outside subclass writes it: a text value that takes
+// upper-case text only, editable in the value column.
+class LabelNode : public ActionModelNode
+{
+public:
+    explicit LabelNode(ActionModelNode* parent) : ActionModelNode("label", QString(), parent) {}
+
+    int columnCount() const override { return 2; }
+    QVariant data() override { return text; }
+    bool setData(QVariant value) override
+    {
+        const QString candidate = value.toString();
+        if (candidate != candidate.toUpper())
+            return false;
+        text = candidate;
+        return true;
+    }
+    Qt::ItemFlags flags(QFlags<Qt::ItemFlag> flags, int column) override
+    {
+        return column == 1 ? flags | Qt::ItemIsEditable : flags;
+    }
+
+private:
+    QString text = "A";
+};
+
+// An action kind as an outside subclass writes it: a pause of two seconds
+// that is never dragged.
+class PauseActionItem : public AbstractActionItem
+{
+public:
+    explicit PauseActionItem(ActionModelNode* parent) : AbstractActionItem("Pause", parent) {}
+
+    using AbstractActionItem::flags;
+    Qt::ItemFlags flags(QFlags<Qt::ItemFlag> flags) override
+    {
+        return AbstractActionItem::flags(flags) & ~Qt::ItemIsDragEnabled;
+    }
+    CCAction* createAction() override { return CCDelayTime::actionWithDuration(2); }
+};
 
 class tst_ActionModel : public QObject
 {
@@ -23,6 +67,9 @@ private slots:
     void setData();
     void removeRows_data();
     void removeRows();
+    void nodeSubclassAnswersTheModel_data();
+    void nodeSubclassAnswersTheModel();
+    void kindSubclassBuildsItsAction();
 };
 
 void tst_ActionModel::emptyModel()
@@ -315,6 +362,53 @@ void tst_ActionModel::removeRows()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(1).toInt(), row);
     QCOMPARE(removed.at(0).at(2).toInt(), row + count - 1);
+}
+
+// The model reaches a node only through its virtual operations.
+void tst_ActionModel::nodeSubclassAnswersTheModel_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("flags");
+
+    const int base = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    QTest::newRow("value taken") << 1 << "B" << true << "B" << (base | Qt::ItemIsEditable);
+    QTest::newRow("value refused") << 1 << "b" << false << "A" << (base | Qt::ItemIsEditable);
+    QTest::newRow("name column") << 0 << "B" << false << "label" << base;
+}
+
+void tst_ActionModel::nodeSubclassAnswersTheModel()
+{
+    QFETCH(int, column);
+    QFETCH(QString, edit);
+    QFETCH(bool, accepted);
+    QFETCH(QString, shown);
+    QFETCH(int, flags);
+
+    ActionModel model(nullptr, nullptr);
+    new LabelNode(model.nodeFromIndex(QModelIndex()));
+    const QModelIndex cell = model.index(0, column);
+    QCOMPARE(model.columnCount(model.index(0, 0)), 2);
+    QCOMPARE(model.setData(cell, edit), accepted);
+    QCOMPARE(model.data(cell).toString(), shown);
+    QCOMPARE(int(model.flags(cell)), flags);
+}
+
+void tst_ActionModel::kindSubclassBuildsItsAction()
+{
+    ActionModel model(nullptr, nullptr);
+    AbstractActionItem* item = new PauseActionItem(model.nodeFromIndex(QModelIndex()));
+    QCOMPARE(int(item->flags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled)),
+             int(Qt::ItemIsEnabled));
+
+    const QList<CCAction*> actions = model.actions();
+    QCOMPARE(actions.size(), 1);
+    std::unique_ptr<CCAction> built(actions.first());
+    auto* pause = dynamic_cast<CCDelayTime*>(built.get());
+    QVERIFY(pause);
+    QCOMPARE(pause->getDuration(), 2.0f);
 }
 
 QTEST_MAIN(tst_ActionModel)

@@ -24,7 +24,7 @@ public:
     // A plain action that does nothing and is done at once.
     static CCAction* action();
 
-    virtual bool isDone() const;
+    virtual bool isDone();
     // Remembers the sprite; subclasses capture their start values here.
     virtual void startWithTarget(CCActionTarget* item);
     virtual void stop();
@@ -46,7 +46,7 @@ public:
     float getDuration() const { return duration; }
     // A new action (owned by the caller) that plays this one backwards, or
     // null where there is none.
-    virtual CCFiniteTimeAction* reverse() const;
+    virtual CCFiniteTimeAction* reverse();
 
 protected:
     float duration = 0;
@@ -62,7 +62,7 @@ public:
     bool initWithDuration(float d);
 
     float getElapsed() const { return elapsed; }
-    bool isDone() const override;
+    bool isDone() override;
     void startWithTarget(CCActionTarget* item) override;
     // The first step after a start applies update(0) and discards its dt.
     void step(float dt) override;
@@ -79,7 +79,7 @@ protected:
 class CCActionInstant : public CCFiniteTimeAction
 {
 public:
-    bool isDone() const override;
+    bool isDone() override;
     void step(float dt) override;
     void update(float t) override;
 };
@@ -97,6 +97,6 @@ T* ccKeepIfInitialised(T* action, bool initialised)
 
 // The reverse of an interval action as an interval action, or null (the
 // reverse, if any, of another kind is deleted).
-CCActionInterval* reverseAsInterval(const CCActionInterval* action);
+CCActionInterval* reverseAsInterval(CCActionInterval* action);
 
 #endif // CCACTION_H

@@ -17,7 +17,7 @@ public:
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
     // The remapped time; the linear base hands t on unchanged.
     virtual float ease(float t);
@@ -45,7 +45,7 @@ public:
     static CCEaseRateAction* actionWithAction(CCActionInterval* action, float rate) { return make<CCEaseRateAction>(action, rate); }
     using CCActionEase::initWithAction;
     bool initWithAction(CCActionInterval* action, float rate);
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
     float getRate() const { return rate; }
 
 protected:
@@ -71,7 +71,7 @@ class CCEaseInOut : public CCEaseRateAction
 public:
     static CCEaseInOut* actionWithAction(CCActionInterval* action, float rate) { return make<CCEaseInOut>(action, rate); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseElastic : public CCActionEase
@@ -82,7 +82,7 @@ public:
     // The period 0.3.
     bool initWithAction(CCActionInterval* action);
     bool initWithAction(CCActionInterval* action, float period);
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
     float getPeriod() const { return period; }
 
 protected:
@@ -102,7 +102,7 @@ public:
     static CCEaseElasticIn* actionWithAction(CCActionInterval* action) { return make<CCEaseElasticIn>(action); }
     static CCEaseElasticIn* actionWithAction(CCActionInterval* action, float period) { return make<CCEaseElasticIn>(action, period); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseElasticOut : public CCEaseElastic
@@ -111,7 +111,7 @@ public:
     static CCEaseElasticOut* actionWithAction(CCActionInterval* action) { return make<CCEaseElasticOut>(action); }
     static CCEaseElasticOut* actionWithAction(CCActionInterval* action, float period) { return make<CCEaseElasticOut>(action, period); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseElasticInOut : public CCEaseElastic
@@ -120,7 +120,7 @@ public:
     static CCEaseElasticInOut* actionWithAction(CCActionInterval* action) { return make<CCEaseElasticInOut>(action); }
     static CCEaseElasticInOut* actionWithAction(CCActionInterval* action, float period) { return make<CCEaseElasticInOut>(action, period); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseExponentialIn : public CCActionEase
@@ -128,7 +128,7 @@ class CCEaseExponentialIn : public CCActionEase
 public:
     static CCEaseExponentialIn* actionWithAction(CCActionInterval* action) { return make<CCEaseExponentialIn>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseExponentialOut : public CCActionEase
@@ -136,7 +136,7 @@ class CCEaseExponentialOut : public CCActionEase
 public:
     static CCEaseExponentialOut* actionWithAction(CCActionInterval* action) { return make<CCEaseExponentialOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseExponentialInOut : public CCActionEase
@@ -144,7 +144,7 @@ class CCEaseExponentialInOut : public CCActionEase
 public:
     static CCEaseExponentialInOut* actionWithAction(CCActionInterval* action) { return make<CCEaseExponentialInOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseSineIn : public CCActionEase
@@ -152,7 +152,7 @@ class CCEaseSineIn : public CCActionEase
 public:
     static CCEaseSineIn* actionWithAction(CCActionInterval* action) { return make<CCEaseSineIn>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseSineOut : public CCActionEase
@@ -160,7 +160,7 @@ class CCEaseSineOut : public CCActionEase
 public:
     static CCEaseSineOut* actionWithAction(CCActionInterval* action) { return make<CCEaseSineOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseSineInOut : public CCActionEase
@@ -168,7 +168,7 @@ class CCEaseSineInOut : public CCActionEase
 public:
     static CCEaseSineInOut* actionWithAction(CCActionInterval* action) { return make<CCEaseSineInOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseBounceIn : public CCEaseBounce
@@ -176,7 +176,7 @@ class CCEaseBounceIn : public CCEaseBounce
 public:
     static CCEaseBounceIn* actionWithAction(CCActionInterval* action) { return make<CCEaseBounceIn>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseBounceOut : public CCEaseBounce
@@ -184,7 +184,7 @@ class CCEaseBounceOut : public CCEaseBounce
 public:
     static CCEaseBounceOut* actionWithAction(CCActionInterval* action) { return make<CCEaseBounceOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseBounceInOut : public CCEaseBounce
@@ -192,7 +192,7 @@ class CCEaseBounceInOut : public CCEaseBounce
 public:
     static CCEaseBounceInOut* actionWithAction(CCActionInterval* action) { return make<CCEaseBounceInOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseBackIn : public CCActionEase
@@ -200,7 +200,7 @@ class CCEaseBackIn : public CCActionEase
 public:
     static CCEaseBackIn* actionWithAction(CCActionInterval* action) { return make<CCEaseBackIn>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseBackOut : public CCActionEase
@@ -208,7 +208,7 @@ class CCEaseBackOut : public CCActionEase
 public:
     static CCEaseBackOut* actionWithAction(CCActionInterval* action) { return make<CCEaseBackOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCEaseBackInOut : public CCActionEase
@@ -216,7 +216,7 @@ class CCEaseBackInOut : public CCActionEase
 public:
     static CCEaseBackInOut* actionWithAction(CCActionInterval* action) { return make<CCEaseBackInOut>(action); }
     float ease(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 #endif // CCACTIONEASE_H

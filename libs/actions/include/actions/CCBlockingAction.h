@@ -13,7 +13,7 @@ public:
     // Fails for a null action.
     bool initWithAction(CCAction* action);
 
-    bool isDone() const override;
+    bool isDone() override;
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void step(float dt) override;

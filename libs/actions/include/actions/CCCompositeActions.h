@@ -27,7 +27,7 @@ public:
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     CCFiniteTimeAction* m_actions[2] = { nullptr, nullptr }; // owned
@@ -48,7 +48,7 @@ public:
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     CCFiniteTimeAction* one = nullptr; // owned
@@ -62,11 +62,11 @@ public:
     static CCRepeat* actionWithAction(CCFiniteTimeAction* action, unsigned times);
     bool initWithAction(CCFiniteTimeAction* action, unsigned times);
 
-    bool isDone() const override;
+    bool isDone() override;
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     unsigned times = 0;
@@ -82,10 +82,10 @@ public:
     static CCRepeatForever* actionWithAction(CCActionInterval* action);
     bool initWithAction(CCActionInterval* action);
 
-    bool isDone() const override;
+    bool isDone() override;
     void startWithTarget(CCActionTarget* item) override;
     void step(float dt) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     CCActionInterval* other = nullptr; // owned
@@ -101,7 +101,7 @@ public:
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     CCFiniteTimeAction* other = nullptr; // owned
@@ -115,11 +115,11 @@ public:
     static CCSpeed* actionWithAction(CCActionInterval* action, float speed);
     bool initWithAction(CCActionInterval* action, float speed);
 
-    bool isDone() const override;
+    bool isDone() override;
     void startWithTarget(CCActionTarget* item) override;
     void stop() override;
     void step(float dt) override;
-    virtual CCSpeed* reverse() const;
+    virtual CCSpeed* reverse();
 
     float getSpeed() const { return speed; }
     void setSpeed(float s) { speed = s; }

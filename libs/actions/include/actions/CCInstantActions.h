@@ -12,7 +12,7 @@ class CCShow : public CCActionInstant
 public:
     static CCShow* action();
     void startWithTarget(CCActionTarget* item) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCHide : public CCActionInstant
@@ -20,7 +20,7 @@ class CCHide : public CCActionInstant
 public:
     static CCHide* action();
     void startWithTarget(CCActionTarget* item) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCToggleVisibility : public CCActionInstant
@@ -37,7 +37,7 @@ public:
     static CCFlipX* actionWithFlipX(bool x);
     bool initWithFlipX(bool x);
     void startWithTarget(CCActionTarget* item) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 private:
     bool flipX = false;
@@ -50,7 +50,7 @@ public:
     static CCFlipY* actionWithFlipY(bool y);
     bool initWithFlipY(bool y);
     void startWithTarget(CCActionTarget* item) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 private:
     bool flipY = false;

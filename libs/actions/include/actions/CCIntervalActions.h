@@ -29,7 +29,7 @@ public:
     static CCMoveBy* actionWithDuration(float d, const QPointF& delta);
     bool initWithDuration(float d, const QPointF& delta);
     void startWithTarget(CCActionTarget* item) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 // Turns to the angle by the shorter way round (at most one correction of 360).
@@ -54,7 +54,7 @@ public:
     bool initWithDuration(float d, float angle);
     void startWithTarget(CCActionTarget* item) override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     float angle = 0;
@@ -85,7 +85,7 @@ public:
     static CCScaleBy* actionWithDuration(float d, float s);
     static CCScaleBy* actionWithDuration(float d, float sx, float sy);
     void startWithTarget(CCActionTarget* item) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCJumpBy : public CCActionInterval
@@ -95,7 +95,7 @@ public:
     bool initWithDuration(float d, const QPointF& delta, float height, unsigned jumps);
     void startWithTarget(CCActionTarget* item) override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     QPointF startPosition;
@@ -134,7 +134,7 @@ public:
     bool initWithDuration(float d, const _ccBezierConfig& config);
     void startWithTarget(CCActionTarget* item) override;
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     _ccBezierConfig config;
@@ -158,7 +158,7 @@ public:
     static CCBlink* actionWithDuration(float d, unsigned times);
     bool initWithDuration(float d, unsigned times);
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 
 protected:
     unsigned times = 0;
@@ -169,7 +169,7 @@ class CCFadeIn : public CCActionInterval
 public:
     static CCFadeIn* actionWithDuration(float d);
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 class CCFadeOut : public CCActionInterval
@@ -177,7 +177,7 @@ class CCFadeOut : public CCActionInterval
 public:
     static CCFadeOut* actionWithDuration(float d);
     void update(float t) override;
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 // Opacities here run from 0 to 255; the sprite's run from 0 to 1.
@@ -198,7 +198,7 @@ class CCDelayTime : public CCActionInterval
 {
 public:
     static CCDelayTime* actionWithDuration(float d);
-    CCFiniteTimeAction* reverse() const override;
+    CCFiniteTimeAction* reverse() override;
 };
 
 #endif // CCINTERVALACTIONS_H
