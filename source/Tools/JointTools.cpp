@@ -91,50 +91,13 @@ bool JointTool::mouseReleaseEvent(QMouseEvent*)
 
 // ---------------------------------------------------------------------------
 
-PinJointTool::PinJointTool(EditorView* view)
-    : JointTool(view, kindNamed("pin"))
-{
-}
-
-SlideJointTool::SlideJointTool(EditorView* view)
-    : JointTool(view, kindNamed("slide"))
-{
-}
-
-PivotJointTool::PivotJointTool(EditorView* view)
-    : JointTool(view, kindNamed("pivot"))
-{
-}
-
-GrooveJointTool::GrooveJointTool(EditorView* view)
-    : JointTool(view, kindNamed("groove"))
-{
-}
-
-MotorJointTool::MotorJointTool(EditorView* view)
-    : JointTool(view, kindNamed("motor"))
-{
-}
-
-GearJointTool::GearJointTool(EditorView* view)
-    : JointTool(view, kindNamed("gear"))
-{
-}
-
-SpringJointTool::SpringJointTool(EditorView* view)
-    : JointTool(view, kindNamed("spring"))
-{
-}
-
-RotarySpringJointTool::RotarySpringJointTool(EditorView* view)
-    : JointTool(view, kindNamed("rotarySpring"))
-{
-}
-
-RotaryLimitJointTool::RotaryLimitJointTool(EditorView* view)
-    : JointTool(view, kindNamed("rotaryLimit"))
-{
-}
+#define LEVELEDITOR_DEFINE_JOINT_TOOL(Class, type)                                                              \
+    Class::Class(EditorView* view)                                                                              \
+        : JointTool(view, kindNamed(type))                                                                      \
+    {                                                                                                           \
+    }
+LEVELEDITOR_JOINT_TOOLS(LEVELEDITOR_DEFINE_JOINT_TOOL)
+#undef LEVELEDITOR_DEFINE_JOINT_TOOL
 
 AbstractConstraintItemTool* newJointTool(EditorView* view, const JointItemKind& kind)
 {
@@ -142,15 +105,9 @@ AbstractConstraintItemTool* newJointTool(EditorView* view, const JointItemKind& 
         const char* type;
         AbstractConstraintItemTool* (*make)(EditorView* view);
     } tools[] = {
-        { "pin", makeTool<PinJointTool> },
-        { "slide", makeTool<SlideJointTool> },
-        { "pivot", makeTool<PivotJointTool> },
-        { "groove", makeTool<GrooveJointTool> },
-        { "motor", makeTool<MotorJointTool> },
-        { "gear", makeTool<GearJointTool> },
-        { "spring", makeTool<SpringJointTool> },
-        { "rotarySpring", makeTool<RotarySpringJointTool> },
-        { "rotaryLimit", makeTool<RotaryLimitJointTool> },
+#define LEVELEDITOR_JOINT_TOOL_ROW(Class, type) { type, makeTool<Class> },
+        LEVELEDITOR_JOINT_TOOLS(LEVELEDITOR_JOINT_TOOL_ROW)
+#undef LEVELEDITOR_JOINT_TOOL_ROW
     };
     for (const auto& tool : tools) {
         if (std::strcmp(tool.type, kind.type) == 0)

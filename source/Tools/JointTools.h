@@ -34,60 +34,27 @@ private:
     QPointer<AbstractLineJointItem> m_item;
 };
 
-// The tool of each kind by its own class; each draws its kind's row as JointTool does.
-class PinJointTool : public JointTool
-{
-public:
-    explicit PinJointTool(EditorView* view);
-};
+// The joint kinds with a tool class of their own, by class and stored name;
+// each draws its kind's row as JointTool does.
+#define LEVELEDITOR_JOINT_TOOLS(X)                                                                              \
+    X(PinJointTool, "pin")                                                                                      \
+    X(SlideJointTool, "slide")                                                                                  \
+    X(PivotJointTool, "pivot")                                                                                  \
+    X(GrooveJointTool, "groove")                                                                                \
+    X(MotorJointTool, "motor")                                                                                  \
+    X(GearJointTool, "gear")                                                                                    \
+    X(SpringJointTool, "spring")                                                                                \
+    X(RotarySpringJointTool, "rotarySpring")                                                                    \
+    X(RotaryLimitJointTool, "rotaryLimit")
 
-class SlideJointTool : public JointTool
-{
-public:
-    explicit SlideJointTool(EditorView* view);
-};
-
-class PivotJointTool : public JointTool
-{
-public:
-    explicit PivotJointTool(EditorView* view);
-};
-
-class GrooveJointTool : public JointTool
-{
-public:
-    explicit GrooveJointTool(EditorView* view);
-};
-
-class MotorJointTool : public JointTool
-{
-public:
-    explicit MotorJointTool(EditorView* view);
-};
-
-class GearJointTool : public JointTool
-{
-public:
-    explicit GearJointTool(EditorView* view);
-};
-
-class SpringJointTool : public JointTool
-{
-public:
-    explicit SpringJointTool(EditorView* view);
-};
-
-class RotarySpringJointTool : public JointTool
-{
-public:
-    explicit RotarySpringJointTool(EditorView* view);
-};
-
-class RotaryLimitJointTool : public JointTool
-{
-public:
-    explicit RotaryLimitJointTool(EditorView* view);
-};
+#define LEVELEDITOR_DECLARE_JOINT_TOOL(Class, type)                                                             \
+    class Class : public JointTool                                                                              \
+    {                                                                                                           \
+    public:                                                                                                     \
+        explicit Class(EditorView* view);                                                                       \
+    };
+LEVELEDITOR_JOINT_TOOLS(LEVELEDITOR_DECLARE_JOINT_TOOL)
+#undef LEVELEDITOR_DECLARE_JOINT_TOOL
 
 // A new tool of the kind's own class (a plain JointTool for a kind without one).
 AbstractConstraintItemTool* newJointTool(EditorView* view, const JointItemKind& kind);
