@@ -177,7 +177,7 @@ void KFLevelEditor::on_addToAnimationList_clicked()
 void KFLevelEditor::on_rescaleButton_clicked()
 {
     bool ok = false;
-    const TitleRoom room(this);
+    TitleRoom room(this);
     const QString text = QInputDialog::getText(this, tr("Scale positions by:"), tr("Scale:"), QLineEdit::Normal,
                                                QStringLiteral("1.0"), &ok);
     if (!ok || text.isEmpty())

@@ -130,6 +130,10 @@ public:
     // The item while the deletion is in force, else null.
     QGraphicsItem* heldItem() const { return m_inForce ? m_item.get() : nullptr; }
 
+protected:
+    // The item deleted, whether the deletion is in force or undone.
+    QGraphicsItem* item() const { return m_item.get(); }
+
 private:
     UndoItemRef m_item;
     UndoItemRef m_parent;

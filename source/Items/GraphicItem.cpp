@@ -316,13 +316,12 @@ class DeleteSpriteCommand : public DeleteCommand
 public:
     explicit DeleteSpriteCommand(GraphicItem* sprite)
         : DeleteCommand(sprite)
-        , m_sprite(sprite)
     {
     }
     void redo() override
     {
-        if (m_sprite)
-            m_ties = ShapeTie::untieLeaving(m_sprite);
+        if (QGraphicsItem* sprite = item())
+            m_ties = ShapeTie::untieLeaving(sprite);
         DeleteCommand::redo();
     }
     void undo() override
@@ -333,7 +332,6 @@ public:
     }
 
 private:
-    QPointer<GraphicItem> m_sprite;
     ShapeTie::Ties m_ties;
 };
 

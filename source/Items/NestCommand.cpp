@@ -1,7 +1,6 @@
 #include "Items/NestCommand.h"
 
 #include <QGraphicsItem>
-#include <QGraphicsScene>
 
 #include "Items/GraphicItem.h"
 #include "Items/Item.h"
@@ -35,12 +34,9 @@ void NestCommand::standAt(const Stand& stand) const
     QGraphicsItem* parent = stand.parent.get();
     if (!sprite || (stand.nested && !parent))
         return;
-    if (sprite->parentItem() != parent) {
-        QGraphicsScene* scene = sprite->scene();
+    // A sprite let go of its parent stays in the scene, at the top level.
+    if (sprite->parentItem() != parent)
         sprite->setParentItem(parent);
-        if (!parent && scene && !sprite->scene())
-            scene->addItem(sprite);
-    }
     sprite->setPos(stand.place);
     sprite->setRotation(stand.degrees);
     ShapeTie::carryShape(sprite);
