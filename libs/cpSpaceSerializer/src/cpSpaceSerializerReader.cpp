@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The installed Chipmunk aborts on any value it cannot simulate, so every value
@@ -117,11 +118,14 @@ T cpSpaceSerializer::readNumber(HeldValue kind, const char* text)
     std::istringstream in(text);
     T value = T(0);
     in >> value;
-    // Past its type's range the stream gives the largest value, which is then
-    // held; only text that is no number at all reads as 0.
+    // Past its type's range the stream gives the largest value: a whole number
+    // is held there, a decimal one is held at its bound by its reader; only
+    // text that is no number at all reads as 0.
     if (in.fail()) {
         if (value == T(0))
             m_values.note(ValueTally<HeldValue>::Replaced, kind);
+        else if constexpr (std::is_integral_v<T>)
+            m_values.note(ValueTally<HeldValue>::Held, kind);
         return value;
     }
     // The stream stops where the number ends, and so does the game's reader.
@@ -236,6 +240,8 @@ cpSpace* cpSpaceSerializer::load(cpSpace* s, const char* filename)
 
     // Without the element the space keeps its own count.
     if (root->FirstChildElement("iterations")) {
+        // Held past an int and at the solver's bound, it counts once.
+        const ValueTally<HeldValue>::Point once(m_values);
         const int iterations = numberElement<int>(HeldValue::Iterations, "iterations", root);
         cpSpaceSetIterations(m_space, int(held(HeldValue::Iterations, iterations, boundedIterations(iterations))));
     }

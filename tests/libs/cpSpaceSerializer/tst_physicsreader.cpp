@@ -599,6 +599,10 @@ void TestPhysicsReader::valuesNotTakenAsWrittenAreNoted_data()
                                       << "";
     QTest::newRow("sensor as a word") << circle(5, body(6), "<sensor>yes</sensor>") << "sensor" << 0.0 << ""
                                       << "Sensor" << "";
+    QTest::newRow("layers past their type's range")
+        << circle(5, body(6), "<layers>4294967296</layers>") << "layers" << 4294967295.0 << "Layers" << "" << "";
+    QTest::newRow("a sensor flag past its type's range")
+        << circle(5, body(6), "<sensor>99999999999</sensor>") << "sensor" << 1.0 << "Sensor" << "" << "";
     QTest::newRow("a number with blanks round it") << circle(5, body(6, " 3 ")) << "mass" << 3.0 << "" << "" << "";
     QTest::newRow("past its bound, after a number")
         << circle(5, body(6), "<e>1e5x</e>") << "e" << 100.0 << "Elasticity" << "" << "Elasticity";
