@@ -19,3 +19,8 @@ QVariant loadedValueStillShown(const QWidget* editor, const QVariant& shown)
     const QVariant loadedAs = editor->property(kLoadedAs);
     return loadedAs.isValid() && loadedAs == shown ? editor->property(kLoadedValue) : QVariant();
 }
+
+void forgetLoaded(QWidget* editor)
+{
+    noteLoaded(editor, QVariant(), QVariant());
+}

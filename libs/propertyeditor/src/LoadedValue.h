@@ -14,5 +14,8 @@ void noteLoaded(QWidget* editor, const QVariant& value, const QVariant& shown);
 // The row's value the editor was loaded with while it still shows what it
 // made of it; otherwise an invalid value.
 QVariant loadedValueStillShown(const QWidget* editor, const QVariant& shown);
+// A value of the user's own was written from the editor: showing the loaded
+// text again is then that number, no longer the row's earlier value.
+void forgetLoaded(QWidget* editor);
 
 #endif // LOADEDVALUE_H

@@ -77,7 +77,10 @@ void Property::writeStep(const QVariant& value)
 
 void Property::writeFromEditor(QWidget* editor, const QVariant& shown)
 {
-    const QVariant value = meantBy(editor, shown);
+    const QVariant loaded = loadedValueStillShown(editor, shown);
+    if (!loaded.isValid())
+        forgetLoaded(editor);
+    const QVariant value = loaded.isValid() ? loaded : shown;
     setValue(value);
     const QVariant held = this->value();
     if (!holdsWritten(held, value)) {

@@ -94,6 +94,7 @@ private slots:
     void editorShowsWhatTheObjectTook();
     void returnWritesBackWhatTheEditorCannotShow_data();
     void returnWritesBackWhatTheEditorCannotShow();
+    void theShownNumberTypedBackIsThatNumber();
 };
 
 void TestPropertyEditorWidget::showsObjects()
@@ -520,6 +521,26 @@ void TestPropertyEditorWidget::returnWritesBackWhatTheEditorCannotShow()
     QTest::keyClicks(editor, QStringLiteral("7"));
     pressReturn(editor);
     QCOMPARE(sample.property(name.constData()), typed);
+}
+
+// Once the user wrote a number of their own, the number the editor was loaded
+// with, typed back, is that number, no longer the row's earlier value.
+void TestPropertyEditorWidget::theShownNumberTypedBackIsThatNumber()
+{
+    QPropertyEditorWidget panel;
+    panel.show();
+    WideSample sample;
+    sample.setProperty("ratio", double(INFINITY));
+    panel.setObject(&sample);
+    QWidget* editor = openEditor(panel, QStringLiteral("WideSample/ratio"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    QCOMPARE(sample.property("ratio"), QVariant(5.0));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("2147483647"));
+    pressReturn(editor);
+    QCOMPARE(sample.property("ratio"), QVariant(2147483647.0));
 }
 
 QTEST_MAIN(TestPropertyEditorWidget)
