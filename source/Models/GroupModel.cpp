@@ -11,15 +11,17 @@ GroupModel::GroupModel(GroupMap* groups, QObject* parent)
 GroupModel::GroupModel(GroupRegistry* groups, QObject* parent)
     : GroupModel(groups ? groups->map() : nullptr, parent)
 {
-    m_registry = groups;
-    m_inRegistry = groups != nullptr;
-    if (groups)
-        connect(groups, &QObject::destroyed, this, &GroupModel::groupsReset);
+    if (groups) {
+        connect(groups, &QObject::destroyed, this, [this] {
+            m_groups = nullptr;
+            groupsReset();
+        });
+    }
 }
 
 const GroupModel::GroupMap* GroupModel::groupMap() const
 {
-    return m_inRegistry && !m_registry ? nullptr : m_groups;
+    return m_groups;
 }
 
 const QStringList& GroupModel::rowNames() const

@@ -4,7 +4,6 @@
 #include <QAbstractItemModel>
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -63,10 +62,8 @@ private:
     // The map read, or null once the registry holding it is gone.
     const GroupMap* groupMap() const;
 
-    GroupMap* m_groups; // not owned
-    // The registry holding m_groups, when the model was built over one.
-    QPointer<GroupRegistry> m_registry;
-    bool m_inRegistry = false;
+    // Not owned; null once the registry holding it is gone.
+    GroupMap* m_groups;
     mutable QStringList m_rowNames;
     mutable qsizetype m_rowNamesFor = -1;
 };
