@@ -87,9 +87,10 @@ QPixmap PixmapCache::loadFile(const QString& key, const QString& path, QString* 
 void PixmapCache::keepAlsoUnder(const QString& key, const QString& otherKey)
 {
     const auto file = m_files.constFind(key);
-    const ReadFile read = file == m_files.cend() ? ReadFile() : *file;
+    const bool fromFile = file != m_files.cend();
+    const ReadFile read = fromFile ? *file : ReadFile();
     insert(otherKey, retrieve(key));
-    if (file != m_files.cend())
+    if (fromFile)
         m_files.insert(otherKey, read);
 }
 

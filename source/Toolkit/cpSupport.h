@@ -8,8 +8,9 @@
 #include <QPointF>
 
 #include "cpSpaceSerializer/cpCompat.h" // Chipmunk, and ShapeKind
-// The engine's numbering of shape types, which getShapeType answers in; only
-// the enumeration is used here, the engine's structures stay behind cpCompat.
+// The engine's numbering of shape types, which getShapeType answers in. The
+// header holds the engine's structures too: the editor reads none of them
+// (cpCompat.cpp is where they are reached).
 #include <chipmunk/chipmunk_structs.h>
 
 class QGraphicsItem;
