@@ -25,6 +25,7 @@
 
 #include "BenchPile.h"
 #include "BenchTiming.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ void benchWindowTick(int bodies, int steps)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    windowbench::Process process(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // One size alone, as given, for a profiler's count of that size.
     if (argc > 2) {
